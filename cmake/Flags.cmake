@@ -24,9 +24,6 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   add_link_options(-static)
 endif()
 
-# Tests run natively and under wine64; the 32-bit Windows build is built and inspected only.
-if(ZORV_WIN32)
-  set(ZORV_RUN_TESTS OFF)
-else()
-  set(ZORV_RUN_TESTS ON)
-endif()
+# Tests run natively, under wine64 for the 64-bit Windows build and under 32-bit wine for
+# the 32-bit one.
+set(ZORV_RUN_TESTS ON)
