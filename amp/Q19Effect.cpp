@@ -4,6 +4,8 @@
 #include <new>
 
 #include "IParameter.h"
+#include "IEditorWindow.h"
+#include "Q19Panel.h"
 
 namespace {
 constexpr int32_t kVersion = 0x00010000;  // 1.0.0
@@ -15,12 +17,13 @@ constexpr double kMinRate = 1.0;
 constexpr double kMaxRate = 10000000.0;
 }  // namespace
 
-Q19Effect::Q19Effect(audioMasterCallback host)
-    : IEffectVST(host, kNumParams, "1-1 2-2", 1, BinaryVoicing().effectName, "", "ZORV Plugins", kVersion,
-                 BinaryVoicing().uniqueID, BinaryVoicing().uniqueID, 0, false, false, false),
-      mVoicing(BinaryVoicing()) {
+Q19Effect::Q19Effect(audioMasterCallback host, const ZORV::Voicing& voicing)
+    : IEffectVST(host, kNumParams, "1-1 2-2", 1, voicing.effectName, "", "ZORV Plugins", kVersion,
+                 voicing.uniqueID, voicing.uniqueID, 0, false, false, false),
+      mVoicing(voicing) {
   DeclareParameters();
   StoreDefaultPresets(kWebAddress, 1);
+  AttachEditor(BuildQ19Panel(this));
 
   // Copies of the defaults: floats for the knobs, value != 0 for the switches.
   mInput = float(ParamAt(kInput)->mValue);

@@ -5,6 +5,9 @@
 #include "Voicing.h"
 #include "ZORVAmp.h"
 
+// The voicing of this binary, defined by the binary's entry source.
+const ZORV::Voicing& BinaryVoicing();
+
 // The Q19 preamp plug-in: eleven parameters, one program, stereo in and out. "Stereo" off
 // runs the left amp on the first input and copies its output to both outputs; on, each
 // channel has its own amp with the same settings.
@@ -28,7 +31,9 @@ public:
   // The maker's web address names the only program (at most 23 characters, the host's limit).
   static constexpr const char* kWebAddress = "www.zorv-plugins.com";
 
-  explicit Q19Effect(audioMasterCallback host);
+  // The voicing of this binary (BinaryVoicing), or a given one (tools that show both).
+  explicit Q19Effect(audioMasterCallback host) : Q19Effect(host, BinaryVoicing()) {}
+  Q19Effect(audioMasterCallback host, const ZORV::Voicing& voicing);
   ~Q19Effect() override;
 
   const ZORV::Voicing& Voicing() const { return mVoicing; }
@@ -59,5 +64,3 @@ private:
   std::unique_ptr<ZORV::ZORVAmp> mLeft, mRight;
 };
 
-// The voicing of this binary, defined by the binary's entry source.
-const ZORV::Voicing& BinaryVoicing();

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-void AssertionFailed(const char* expression, const char* file, int line) {
+void ReportFailedCheck(const char* expression, const char* file, int line) {
   // The file's own name is enough to find it; build paths differ between machines.
   const char* name = file;
   for (const char* c = file; *c; ++c) {
@@ -12,5 +12,9 @@ void AssertionFailed(const char* expression, const char* file, int line) {
   }
   std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", expression, name, line);
   std::fflush(stderr);
+}
+
+void AssertionFailed(const char* expression, const char* file, int line) {
+  ReportFailedCheck(expression, file, line);
   std::abort();
 }

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "Assert.h"
-#include "EditorLink.h"
 #include "TextCopy.h"
 #include "Trace.h"
 
@@ -65,7 +64,7 @@ IEffectBase::IEffectBase(int nParams, const char* channelIOStr, int nPresets, co
 
 IEffectBase::~IEffectBase() {
   if (mEditor) {
-    EditorDestroy(mEditor);
+    delete mEditor;
     mEditor = nullptr;
   }
   mParams.ClearAndDelete(true);
@@ -108,11 +107,11 @@ int IEffectBase::ReadState(const IStateChunk& chunk, int position) { return Unse
 
 HostKind IEffectBase::QueryHostKind() { return mHostKind; }
 
-void IEffectBase::AttachEditor(IGraphicsBase* editor) {
+void IEffectBase::AttachEditor(IEditor* editor) {
   if (!editor) return;
   ScopedLock hold(mLock);
-  for (int i = 0; i < ParamCount(); ++i) EditorShowParameterValue(editor, i, ParamAt(i)->Normal(), true);
-  EditorCreateSurfaces(editor);
+  for (int i = 0; i < ParamCount(); ++i) editor->ShowParameterValue(i, ParamAt(i)->Normal(), true);
+  editor->CreateSurfaces();
   mEditor = editor;
 }
 
@@ -160,7 +159,7 @@ void IEffectBase::AnnounceAllParameters() {
 
 void IEffectBase::RefreshEditorValues() {
   if (!mEditor) return;
-  for (int i = 0; i < ParamCount(); ++i) EditorShowParameterValue(mEditor, i, ParamAt(i)->mValue, false);
+  for (int i = 0; i < ParamCount(); ++i) mEditor->ShowParameterValue(i, ParamAt(i)->mValue, false);
 }
 
 bool IEffectBase::LegalIO(int inputs, int outputs) const {

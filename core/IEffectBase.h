@@ -4,14 +4,13 @@
 #include "ChannelPorts.h"
 #include "HeapBuffer.h"
 #include "HostKind.h"
+#include "IEditor.h"
 #include "IParameter.h"
 #include "IStateChunk.h"
 #include "MidiMessage.h"
 #include "PointerList.h"
 #include "PresetSlot.h"
 #include "RecursiveLock.h"
-
-class IGraphicsBase;
 
 // The plug-in object without any host interface: identity, parameters, presets, channel
 // configurations and ports, host identity, the attached editor and the instance lock.
@@ -51,7 +50,7 @@ public:
   virtual void EditorSizeChanged(int width, int height) = 0;               // 19
   virtual void ReservedHook(int) {}                                        // 20
   virtual void OnHostOpen() = 0;                                           // 21
-  virtual void AttachEditor(IGraphicsBase* editor);                        // 22
+  virtual void AttachEditor(IEditor* editor);                        // 22
   virtual void ChangeBlockSize(int frames);                                // 23
   virtual void ChangeLatency(int samples);                                 // 24
   virtual bool EmitMidi(const MidiMessage& message) = 0;                   // 25
@@ -100,7 +99,7 @@ public:
   int32_t SecondID() const { return mSecondID; }
   bool DoesChunks() const { return mDoesChunks; }
   bool IsInstrument() const { return mIsInstrument; }
-  IGraphicsBase* Editor() const { return mEditor; }
+  IEditor* Editor() const { return mEditor; }
 
   // Host identification.
   void SetHost(const char* productText, int32_t version);
@@ -147,7 +146,7 @@ private:
   int32_t mBlockSize = 0;
   int32_t mLatency;
   PointerList<IParameter> mParams;
-  IGraphicsBase* mEditor = nullptr;
+  IEditor* mEditor = nullptr;  // owned once attached
   PointerList<PresetSlot> mPresets;
   int32_t mCurrentPreset = 0;
   HeapBuffer mInputPointers{HeapBuffer::kPage};   // double* per input port

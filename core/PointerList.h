@@ -23,6 +23,25 @@ public:
     return p;
   }
 
+  // Puts p at index (0..Count()), moving the later elements up; null when it cannot grow.
+  T* Insert(int index, T* p) {
+    if (index < 0 || index > Count() || !Add(p)) return nullptr;
+    T** items = reinterpret_cast<T**>(mBuffer.Data());
+    for (int i = Count() - 1; i > index; --i) items[i] = items[i - 1];
+    items[index] = p;
+    return p;
+  }
+
+  // Takes the element at index out of the list (not deleted), closing the gap.
+  T* RemoveAt(int index) {
+    T* p = Get(index);
+    if (!p) return nullptr;
+    T** items = reinterpret_cast<T**>(mBuffer.Data());
+    for (int i = index; i + 1 < Count(); ++i) items[i] = items[i + 1];
+    mBuffer.SetByteSize(int32_t((Count() - 1) * sizeof(T*)), false);
+    return p;
+  }
+
   // Empties the list; with deleteElements, destroys them from the last to the first.
   void ClearAndDelete(bool deleteElements) {
     if (deleteElements) {

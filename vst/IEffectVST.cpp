@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "EditorLink.h"
 #include "Trace.h"
 
 IEffectVST::IEffectVST(audioMasterCallback host, int nParams, const char* channelIOStr, int nPresets,
@@ -120,8 +119,8 @@ HostKind IEffectVST::QueryHostKind() {
 void IEffectVST::SetEditorRectFromEditor() {
   mEditorRect.top = 0;
   mEditorRect.left = 0;
-  mEditorRect.bottom = int16_t(EditorHeight(Editor()));
-  mEditorRect.right = int16_t(EditorWidth(Editor()));
+  mEditorRect.bottom = int16_t(Editor()->EditorHeight());
+  mEditorRect.right = int16_t(Editor()->EditorWidth());
 }
 
 void IEffectVST::EditorSizeChanged(int, int) {
@@ -139,10 +138,11 @@ void IEffectVST::OnHostOpen() {
   mEffect.numOutputs = OutputPortCount();
 }
 
-void IEffectVST::AttachEditor(IGraphicsBase* editor) {
+void IEffectVST::AttachEditor(IEditor* editor) {
   if (!editor) return;
   IEffectBase::AttachEditor(editor);
-  mEffect.flags |= effFlagsHasEditor;
+  // A host shows an editor button only when the window can really open here.
+  if (editor->CanOpenWindow()) mEffect.flags |= effFlagsHasEditor;
   SetEditorRectFromEditor();
 }
 
@@ -236,7 +236,7 @@ void IEffectVST::VSTSetParameter(AEffect* effect, VstInt32 index, float value) {
   ScopedLock hold(self->Lock());
   IParameter* param = self->ParamAt(index);
   if (!param) return;
-  if (self->Editor()) EditorShowParameterValue(self->Editor(), index, value, true);
+  if (self->Editor()) self->Editor()->ShowParameterValue(index, value, true);
   param->SetFromNormal(value);
   self->OnParameterChanged(index);
 }

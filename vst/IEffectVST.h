@@ -27,7 +27,7 @@ public:
   HostKind QueryHostKind() override;
   void EditorSizeChanged(int width, int height) override;
   void OnHostOpen() override;
-  void AttachEditor(IGraphicsBase* editor) override;
+  void AttachEditor(IEditor* editor) override;
   void ChangeLatency(int samples) override;
   bool EmitMidi(const MidiMessage& message) override;
   bool EmitMidiList(const HeapBuffer& list) override;  // MidiMessage records one after another
@@ -57,6 +57,7 @@ private:
   template <typename Sample>
   void ProcessSliced(Sample** inputs, Sample** outputs, VstInt32 frames, BlockMode mode);
   void SetEditorRectFromEditor();
+  bool EditorCanOpen() const { return Editor() && Editor()->CanOpenWindow(); }
 
   ERect mEditorRect;
   audioMasterCallback mHost;

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "EditorLink.h"
 #include "IEffectVST.h"
 #include "TextCopy.h"
 #include "Trace.h"
@@ -41,6 +40,13 @@ VstIntPtr IEffectVST::VSTDispatcher(AEffect* effect, VstInt32 opcode, VstInt32 i
                                     void* ptr, float opt) {
   IEffectVST* self = FromEffect(effect);
   if (!self) return 0;
+  if (opcode == effEditIdle) {
+    // The editor's periodic work where the window system has no timer of its own. Like a
+    // timer tick it runs without the instance lock, so painting never holds up audio;
+    // a change made there takes the lock through SetParameterFromGUI.
+    if (self->Editor()) self->Editor()->IdleEditorWindow();
+    return 0;
+  }
   self->Lock().Lock();
   if (opcode == effClose) {
     TracePoint("IEffectVST::VSTDispatcher", __LINE__, "%d(%s):%d:%d", opcode, OpcodeName(opcode), index, int(value));
@@ -59,7 +65,7 @@ VstIntPtr IEffectVST::VSTDispatcher(AEffect* effect, VstInt32 opcode, VstInt32 i
 }
 
 VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
-  if (opcode == effEditIdle || opcode == effIdle) return 0;
+  if (opcode == effIdle) return 0;
   TracePoint("IEffectVST::VSTDispatcher", __LINE__, "%d(%s):%d:%d", opcode, OpcodeName(opcode), index, int(value));
   char* text = static_cast<char*>(ptr);
   IParameter* param = ParamAt(index);
@@ -112,17 +118,17 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
       }
       return 0;
     case effEditGetRect:
-      if (!ptr || !Editor()) return 0;
+      if (!ptr || !EditorCanOpen()) return 0;
       *static_cast<ERect**>(ptr) = &mEditorRect;
       return 1;
     case effEditOpen:
-      if (!Editor() || !EditorOpenWindow(Editor(), ptr)) return 0;
+      if (!EditorCanOpen() || !Editor()->OpenEditorWindow(ptr)) return 0;
       OnEditorOpened();
       return 1;
     case effEditClose:
-      if (!Editor()) return 0;
+      if (!EditorCanOpen()) return 0;
       OnEditorClosed();
-      EditorCloseWindow(Editor());
+      Editor()->CloseEditorWindow();
       return 1;
     case effIdentify:
       return kIdentify;
