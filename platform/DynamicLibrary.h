@@ -15,6 +15,9 @@ public:
   void* Symbol(const char* name) const;
   void Close();
   bool IsOpen() const { return mHandle != nullptr; }
+  // The native handle: the HMODULE on Windows (also a ModuleHandle for resource lookups),
+  // dlopen's handle elsewhere.
+  void* Handle() const { return mHandle; }
 
 private:
   void* mHandle = nullptr;

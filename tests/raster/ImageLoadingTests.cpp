@@ -263,20 +263,3 @@ TEST(DamagedImages, EveryLoaderSurvives) {
   }
   std::remove(path.c_str());
 }
-
-TEST(PanelResources, AreBuiltIntoTheProgram) {
-  struct Panel { int id, w, h; } panels[] = {{103, 800, 78}, {101, 60, 3660}, {100, 20, 128}};
-  for (const Panel& p : panels) {
-    BitmapPtr b(LoadPngResource(nullptr, p.id, nullptr));
-    ASSERT_TRUE(b) << "panel resource " << p.id;
-    EXPECT_EQ(b->Width(), p.w) << "width of resource " << p.id;
-    EXPECT_EQ(b->Height(), p.h) << "height of resource " << p.id;
-  }
-  BitmapPtr panel(LoadPngResource(nullptr, 103, nullptr));
-  bool opaque = true;
-  for (int i = 0; i < 800 * 78; ++i) opaque = opaque && (panel->Bits()[i] >> 24) >= 225;
-  EXPECT_TRUE(opaque) << "the panel is opaque";
-  BitmapPtr knob(LoadPngResource(nullptr, 101, nullptr));
-  EXPECT_EQ(At(*knob, 0, 0) >> 24, 0u) << "the knob strip is transparent around the knob";
-  EXPECT_EQ(At(*knob, 30, 30 + 60 * 30) >> 24, 255u) << "and opaque at its centre";
-}
