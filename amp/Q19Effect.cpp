@@ -12,8 +12,8 @@ constexpr int32_t kVersion = 0x00010000;  // 1.0.0
 constexpr double kWarmUpLevel = 1e-6;     // construction warm-up input
 
 // Rates a host may sensibly ask for; anything else (0, negative, NaN) is ignored rather than
-// letting the amps divide by it.
-constexpr double kMinRate = 1.0;
+// letting the amps divide by it. Below 8000 Hz the treble network's integration is unstable.
+constexpr double kMinRate = 8000.0;
 constexpr double kMaxRate = 10000000.0;
 }  // namespace
 
@@ -127,6 +127,15 @@ void Q19Effect::OnRestart() {
     mRight->SetSampleRate(r);
 }
 
+// An amp whose states went non-finite is cleared, and what it just played is silenced.
+void Q19Effect::ClearIfNotFinite(ZORV::ZORVAmp& amp, double* y, int frames) {
+  if (amp.StatesFinite())
+    return;
+  amp.ClearStates();
+  for (int i = 0; i < frames; ++i)
+    y[i] = 0.0;
+}
+
 void Q19Effect::ProcessBlock(double** inputs, double** outputs, int frames) {
   if (frames <= 0)
     return;
@@ -148,6 +157,8 @@ void Q19Effect::ProcessBlock(double** inputs, double** outputs, int frames) {
     double* outR = outputs[1] + start;
     if (mStereo) {
       ZORV::ZORVAmp::ProcessBlockPair(*mLeft, inputs[0] + start, yL, *mRight, inputs[1] + start, yR, n);
+      ClearIfNotFinite(*mRight, yR, n);
+      ClearIfNotFinite(*mLeft, yL, n);
       for (int i = 0; i < n; ++i) {
         mLastLeft = yL[i];
         mLastRight = yR[i];
@@ -156,6 +167,7 @@ void Q19Effect::ProcessBlock(double** inputs, double** outputs, int frames) {
       }
     } else {
       mLeft->ProcessBlock(inputs[0] + start, yL, n);
+      ClearIfNotFinite(*mLeft, yL, n);
       for (int i = 0; i < n; ++i) {
         mLastLeft = yL[i];
         outL[i] = yL[i] + 1e-24;

@@ -53,6 +53,7 @@ private:
   void DeclareParameters();
   std::unique_ptr<ZORV::ZORVAmp> MakeAmp() const;
   void ApplyControls(ZORV::ZORVAmp& amp) const;
+  static void ClearIfNotFinite(ZORV::ZORVAmp& amp, double* y, int frames);
 
   const ZORV::Voicing& mVoicing;
 

@@ -1,6 +1,7 @@
 #include "ZORVAmp.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace ZORV {
 
@@ -158,6 +159,38 @@ void ZORVAmp::SetSampleRate(double sampleRate)
     WarmUp(1e-9);
 }
 
+bool ZORVAmp::StatesFinite() const
+{
+    // One sum per block: it is finite only when every term is.
+    double sum = out + prev + cur;
+    for (const ZORV_Triode* s : {&stage1, &stage2, &stage3, &stage4})
+        sum += s->V_k + s->V_gk + s->I_p + s->I_g;
+    for (const ZORV_OnePole* p : {&driveLowpass, &highLowpass1, &highLowpass2, &couplingA1, &couplingB1,
+                                  &couplingE, &couplingF, &couplingA2, &couplingB2, &lowCut})
+        sum += p->s;
+    sum += shelf.x1 + shelf.x2 + shelf.y1 + shelf.y2;
+    sum += toneStack.s1 + toneStack.s2 + toneStack.s3 + toneStack.F;
+    sum += treble.H + treble.G;
+    for (int k = 0; k < 22; ++k)
+        sum += lowpass.xr[k] + lowpass.yr[k];
+    return std::isfinite(sum);
+}
+
+void ZORVAmp::ClearStates()
+{
+    out = prev = cur = 0;
+    for (ZORV_Triode* s : {&stage1, &stage2, &stage3, &stage4})
+        s->V_k = s->V_gk = s->I_p = s->I_g = 0;
+    for (ZORV_OnePole* p : {&driveLowpass, &highLowpass1, &highLowpass2, &couplingA1, &couplingB1, &couplingE,
+                            &couplingF, &couplingA2, &couplingB2, &lowCut})
+        p->s = 0;
+    shelf.x1 = shelf.x2 = shelf.y1 = shelf.y2 = 0;
+    toneStack.s1 = toneStack.s2 = toneStack.s3 = toneStack.F = 0;
+    treble.H = treble.G = 0;
+    for (int k = 0; k < 22; ++k)
+        lowpass.xr[k] = lowpass.yr[k] = 0;
+}
+
 void ZORVAmp::WarmUp(double value)
 {
     double x[kChunk], y[kChunk];
@@ -209,7 +242,7 @@ inline double ZORVAmp::Segment5(double y)
     y = toneStack.Process(y);
     y = treble.Process(y);
     if (trafo != 0)
-        y = (y * 0.68 - y * y * y * 0.02) * 1.5;  // soft cubic, small-signal gain 1.02
+        y = TrafoCurve(y);
     return y;
 }
 

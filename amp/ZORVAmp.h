@@ -58,6 +58,21 @@ public:
     // gain alone overflows.
     static constexpr double kInputLimit = 1000.0;
 
+    // Where the transformer curve y (0.68 - 0.02 y^2) turns over, at sqrt(34/3): beyond it
+    // the cubic would fall, invert and then grow without bound, so y is held there.
+    static constexpr double kTrafoTurn = 3.3665016461206929;
+    static double TrafoCurve(double y)
+    {
+        y = y < kTrafoTurn ? y : kTrafoTurn;  // the operand order of SSE2 min and max
+        y = y > -kTrafoTurn ? y : -kTrafoTurn;
+        return (y * 0.68 - y * y * y * 0.02) * 1.5;  // soft cubic, small-signal gain 1.02
+    }
+
+    // Whether every filter and triode state is a finite number, and clearing them all: a
+    // non-finite state would never leave.
+    bool StatesFinite() const;
+    void ClearStates();
+
     static constexpr int kWarmUpSamples = 22100;
     static constexpr int kChunk = 32;  // host samples per pass of the block path
 

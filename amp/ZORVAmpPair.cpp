@@ -390,8 +390,11 @@ struct PairChain {
         y = y * level * Both(0.011) + Both(1e-19) + Both(1e-24);
         y = toneStack.Process(y);
         y = treble.Process(y);
-        if (trafo)
+        if (trafo) {
+            y.v = _mm_min_pd(y.v, _mm_set1_pd(ZORVAmp::kTrafoTurn));
+            y.v = _mm_max_pd(y.v, _mm_set1_pd(-ZORVAmp::kTrafoTurn));
             y = (y * Both(0.68) - y * y * y * Both(0.02)) * Both(1.5);
+        }
         return y;
     }
     V2 Segment6(V2 y) { return lowpass.Process(y + Both(1e-19)); }

@@ -11,6 +11,10 @@ int Held(const HeapBuffer& scratch, int frames) {
   const int held = int(scratch.Size() / int32_t(sizeof(double)));
   return frames < held ? frames : held;
 }
+// An unconnected input reads silence, not whatever its scratch held last.
+void SilenceUnconnected(HeapBuffer& scratch, int frames) {
+  if (double* samples = Scratch(scratch)) std::memset(samples, 0, size_t(Held(scratch, frames)) * sizeof(double));
+}
 }  // namespace
 
 void IEffectBase::BindInputs(int start, int count, float** hostBuffers, int frames, int firstFrame) {
@@ -20,7 +24,10 @@ void IEffectBase::BindInputs(int start, int count, float** hostBuffers, int fram
     InputPort* port = InputPortAt(i);
     double* scratch = Scratch(port->scratch);
     *port->slot = scratch;
-    if (!port->connected) continue;
+    if (!port->connected) {
+      SilenceUnconnected(port->scratch, frames);
+      continue;
+    }
     // Every connected port takes its host buffer, so later ports stay on theirs even when
     // this one has no scratch to convert into.
     const float* source = hostBuffers ? hostBuffers[next++] : nullptr;
@@ -42,7 +49,10 @@ void IEffectBase::BindInputs(int start, int count, double** hostBuffers, int fra
     InputPort* port = InputPortAt(i);
     double* scratch = Scratch(port->scratch);
     *port->slot = scratch;
-    if (!port->connected) continue;
+    if (!port->connected) {
+      SilenceUnconnected(port->scratch, frames);
+      continue;
+    }
     double* source = hostBuffers ? hostBuffers[next++] : nullptr;
     if (source) {
       *port->slot = source + firstFrame;

@@ -111,3 +111,37 @@ TEST(Q19Effect, InPlaceProcessingGivesTheSameBits)
             << "right differs in place, stereo " << stereo;
     }
 }
+
+// A non-finite value that reaches any state of an amp is cleared at the end of the stretch
+// it appeared in; that stretch plays silence, and the amp plays on.
+TEST(Q19Effect, NonFiniteStatesAreCleared)
+{
+    const double nan = std::nan("");
+    for (double stereo : {0.0, 1.0}) {
+        auto e = MakeEffect();
+        Set(*e, Q19Effect::kStereo, stereo);
+        ZORV::ZORVAmp* amps[2] = {const_cast<ZORV::ZORVAmp*>(e->LeftAmp()), const_cast<ZORV::ZORVAmp*>(e->RightAmp())};
+        amps[0]->couplingE.s = nan;  // the high path, not used at Lo
+        amps[1]->toneStack.s2 = nan;
+        Set(*e, Q19Effect::kGainHi, 0.0);
+        const int frames = 1000;
+        std::vector<double> x(frames), outL(frames), outR(frames);
+        for (int i = 0; i < frames; ++i)
+            x[i] = 0.3 * std::sin(i * 0.05);
+        double* in[2] = {x.data(), x.data()};
+        double* out[2] = {outL.data(), outR.data()};
+        e->ProcessBlock(in, out, frames);
+        EXPECT_TRUE(amps[0]->StatesFinite()) << "an unused state is cleared too, stereo " << stereo;
+        EXPECT_EQ(amps[1]->StatesFinite(), stereo != 0) << "the right amp runs only in stereo";
+        for (int i = 0; i < frames; ++i)
+            ASSERT_TRUE(std::isfinite(outL[i]) && std::isfinite(outR[i])) << "frame " << i;
+        Set(*e, Q19Effect::kGainHi, 1.0);
+        e->ProcessBlock(in, out, frames);
+        double peak = 0;
+        for (int i = 0; i < frames; ++i) {
+            ASSERT_TRUE(std::isfinite(outL[i]) && std::isfinite(outR[i])) << "Hi again, frame " << i;
+            peak = std::fmax(peak, std::fabs(outL[i]));
+        }
+        EXPECT_GT(peak, 0.05) << "plays on, stereo " << stereo;
+    }
+}
