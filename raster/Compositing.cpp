@@ -239,3 +239,23 @@ void BlendPixel(RasterBitmap* dst, int x, int y, uint32_t colour, float weight, 
     FormulaOf<decltype(op)>::Apply(p, ChannelR(colour), ChannelG(colour), ChannelB(colour), ChannelA(colour), e);
   });
 }
+
+void LayOverPixel(RasterBitmap* dst, int x, int y, uint32_t colour) {
+  if (!dst) return;
+  PixelView d = ViewOf(dst);
+  if (!d.bits || x < 0 || y < 0 || x >= d.width || y >= d.height) return;
+  uint32_t* p = d.Row(y) + x;
+  int a = ChannelA(colour);
+  if (a == 0) return;
+  if (a == 255) {
+    *p = colour;
+    return;
+  }
+  uint32_t below = *p;
+  // Weights times 255: the colour's share and what shows of the pixel below.
+  int top = a * 255, under = ChannelA(below) * (255 - a), total = top + under;
+  auto mix = [&](int c, int b) { return (c * top + b * under + total / 2) / total; };
+  *p = uint32_t((total + 127) / 255) << 24 | uint32_t(mix(ChannelR(colour), ChannelR(below))) << 16 |
+       uint32_t(mix(ChannelG(colour), ChannelG(below))) << 8 |
+       uint32_t(mix(ChannelB(colour), ChannelB(below)));
+}

@@ -25,3 +25,7 @@ void MaskRect(RasterBitmap* dst, int x, int y, int width, int height, uint32_t a
               uint32_t orBits);
 // Composites a colour, with its own alpha, into one pixel.
 void BlendPixel(RasterBitmap* dst, int x, int y, uint32_t colour, float weight, int mode);
+// Lays a colour over one pixel by the colour's alpha (straight alpha "over"): the result
+// is as opaque as both together, so text or art drawn over an opaque bitmap keeps it opaque.
+// Pixels outside the bitmap are left alone.
+void LayOverPixel(RasterBitmap* dst, int x, int y, uint32_t colour);
