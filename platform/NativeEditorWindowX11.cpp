@@ -122,7 +122,6 @@ private:
   void HandleEvent(const XEvent& event);
   void HandlePress(const XButtonEvent& press);
   void HandleRelease(const XButtonEvent& release);
-  void Capture(Time when);
   void ForgetWindow();
   bool WindowSize(int& width, int& height) const;
 
@@ -138,6 +137,10 @@ private:
   Clock::time_point mLastTick;
   IRect mInvalid;
   IRect mExposed;
+  // The capture: the server's own grab from a press on this window to the release of the
+  // last button (the implicit grab) sends every move and the release here, wherever the
+  // pointer goes, and ends in step with the buttons. An explicit grab would last until our
+  // next idle call and take clicks meant for the host's other windows meanwhile.
   bool mCaptured = false;
   // The last left press that may begin a double click.
   bool mFirstClick = false;
@@ -193,7 +196,6 @@ bool X11EditorWindow::Open(void* parent, const IRect& rect, const RasterBitmap* 
 void X11EditorWindow::Close() {
   if (!mDisplay) return;
   mEntry.reset();
-  if (mCaptured) mX->XUngrabPointer(mDisplay, CurrentTime);
   if (mGc) mX->XFreeGC(mDisplay, mGc);
   // When the host has destroyed its window first, ours is gone too: the BadWindow this
   // gives is dropped on this connection.
@@ -301,12 +303,6 @@ void X11EditorWindow::HandleEvent(const XEvent& event) {
   }
 }
 
-void X11EditorWindow::Capture(Time when) {
-  // Like SetCapture: moves and the release come here wherever the pointer goes.
-  mCaptured = mX->XGrabPointer(mDisplay, mWindow, False, ButtonPressMask | ButtonReleaseMask | ButtonMotionMask,
-                               GrabModeAsync, GrabModeAsync, None, None, when) == GrabSuccess;
-}
-
 void X11EditorWindow::HandlePress(const XButtonEvent& press) {
   const NativeMouseKeys keys = KeysOf(press.state, press.button);
   switch (press.button) {
@@ -325,12 +321,12 @@ void X11EditorWindow::HandlePress(const XButtonEvent& press) {
       mFirstClickY = press.y;
       const bool capture = second ? mClient->OnDoubleClick(press.x, press.y, keys)
                                   : mClient->OnMouseDown(press.x, press.y, kNativeButtonLeft, keys);
-      if (capture && mWindow) Capture(press.time);
+      mCaptured = capture;
       return;
     }
     case Button3:
       mFirstClick = false;
-      if (mClient->OnMouseDown(press.x, press.y, kNativeButtonRight, keys) && mWindow) Capture(press.time);
+      mCaptured = mClient->OnMouseDown(press.x, press.y, kNativeButtonRight, keys);
       return;
     default:
       return;
@@ -342,10 +338,7 @@ void X11EditorWindow::HandleRelease(const XButtonEvent& release) {
   // The release is routed while the capture still holds, then the capture ends.
   mClient->OnMouseUp(release.x, release.y, release.button == Button1 ? kNativeButtonLeft : kNativeButtonRight,
                      KeysOf(release.state & ~(release.button == Button1 ? Button1Mask : Button3Mask), 0));
-  if (mCaptured && mDisplay) {
-    mX->XUngrabPointer(mDisplay, release.time);
-    mCaptured = false;
-  }
+  mCaptured = false;
 }
 
 void X11EditorWindow::UpdateNow() {

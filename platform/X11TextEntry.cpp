@@ -135,17 +135,18 @@ void X11TextEntry::TakeFocus(Time when) {
 
 void X11TextEntry::HandlePress(const XButtonEvent& press) {
   if (press.button != Button1) return;  // the right button belongs to the panel, the wheel to nobody
+  const int row = press.y / kRowHeight;
+  if (mIsList && row >= 1 && row <= int(mItems.size())) {
+    // A pick commits at once, without the focus: its arrival later would undo the commit.
+    mSelection = row - 1;
+    Draw();
+    mClient->OnEntryCommit();
+    return;
+  }
   TakeFocus(press.time);
   if (!mIsList) {
     mCaret = int(mText.size());
     Draw();
-    return;
-  }
-  const int row = press.y / kRowHeight;
-  if (row >= 1 && row <= int(mItems.size())) {
-    mSelection = row - 1;
-    Draw();
-    mClient->OnEntryCommit();
   }
 }
 

@@ -26,8 +26,6 @@
   X(XNextEvent)                \
   X(XFlush)                    \
   X(XSync)                     \
-  X(XGrabPointer)              \
-  X(XUngrabPointer)            \
   X(XSetInputFocus)            \
   X(XGetInputFocus)            \
   X(XLookupString)             \

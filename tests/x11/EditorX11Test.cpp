@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -58,13 +59,13 @@ std::vector<VstInt32> EditCalls(const TestHost& host, int index) {
   return opcodes;
 }
 
-// Begin, at least one automate, end: one complete gesture.
+// One complete gesture: one begin, automates (a switch sends its value before the begin that
+// follows its press), one end, last.
 ::testing::AssertionResult IsOneGesture(const std::vector<VstInt32>& opcodes) {
-  if (opcodes.size() < 3 || opcodes.front() != audioMasterBeginEdit || opcodes.back() != audioMasterEndEdit)
-    return ::testing::AssertionFailure() << opcodes.size() << " calls, not begin ... end";
-  for (size_t i = 1; i + 1 < opcodes.size(); ++i) {
-    if (opcodes[i] != audioMasterAutomate) return ::testing::AssertionFailure() << "call " << i << " is not automate";
-  }
+  const auto count = [&](VstInt32 opcode) { return std::count(opcodes.begin(), opcodes.end(), opcode); };
+  if (count(audioMasterBeginEdit) != 1 || count(audioMasterEndEdit) != 1 || count(audioMasterAutomate) < 1 ||
+      opcodes.back() != audioMasterEndEdit)
+    return ::testing::AssertionFailure() << opcodes.size() << " calls, not one begin, automates and one end last";
   return ::testing::AssertionSuccess();
 }
 
@@ -272,8 +273,8 @@ TEST_F(X11Editor, TypedValueCommitsWithEnter) {
   EXPECT_EQ(automate->index, kBass);
   EXPECT_NEAR(automate->opt, 0.75, 1e-6);
 
-  // The panel takes clicks again.
-  editor->Drag(185, 40, 185, 16);
+  // The panel takes clicks again (pressed elsewhere than before: no double click).
+  editor->Drag(185, 55, 185, 31);
   editor->Settle();
   EXPECT_NEAR(Value(kDrive), 0.6, 1e-6);
 }
@@ -310,6 +311,7 @@ TEST_F(X11Editor, RightClickOnThePanelCancelsTheEntry) {
   editor->Settle();
   ASSERT_NE(editor->FindByClass("EDIT"), 0u);
   editor->Click(248, 40);
+  editor->Settle();  // focused before typing, as a hand is slower than the idle calls
   editor->TypeText("9");
   editor->Click(700, 40, 3);
   editor->Settle();
