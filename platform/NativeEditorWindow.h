@@ -109,7 +109,8 @@ struct NativeTextStyle {
 class NativeEditorWindow {
 public:
   // Whether this platform can show an editor window at all (for X11: libX11 could be
-  // loaded and a display opened). False for the none implementation.
+  // loaded; no display is opened here, so a missing display fails Open instead). False for
+  // the none implementation.
   static bool Available();
   // The window object for one editor; null only when out of memory. module is the plug-in
   // module (resources, its directory).

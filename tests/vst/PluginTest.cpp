@@ -48,7 +48,8 @@ TEST_P(Plugin, RecordRightAfterCreation) {
   EXPECT_EQ(e.numParams, 11) << "eleven parameters";
   EXPECT_EQ(e.numInputs, 2) << "two inputs";
   EXPECT_EQ(e.numOutputs, 2) << "two outputs";
-  EXPECT_EQ(e.flags, 0x1018) << "replacing, double replacing and mono; no editor yet";
+  EXPECT_EQ(e.flags & ~effFlagsHasEditor, 0x1018) << "replacing, double replacing and mono (the editor flag "
+                                                  "depends on the window system, see EditorRequests)";
   EXPECT_EQ(e.initialDelay, 0) << "no latency";
   EXPECT_EQ(e.ioRatio, 1.0f) << "ioRatio";
   EXPECT_EQ(e.version, 10000) << "version 1.0.0 in decimal form";
@@ -129,12 +130,20 @@ TEST_P(Plugin, IdentityAndFixedAnswers) {
   EXPECT_STREQ(key.keyName, "") << "key name emptied";
 }
 
-TEST_P(Plugin, EditorRequestsWithoutEditor) {
+TEST_P(Plugin, EditorRequests) {
+  // The flag and the answers agree: an editor where the window system can show one.
+  const bool hasEditor = (host.Effect()->flags & effFlagsHasEditor) != 0;
   ERect* rect = nullptr;
-  EXPECT_EQ(host.Dispatch(effEditGetRect, 0, 0, &rect), 0) << "no editor: no rectangle";
-  EXPECT_EQ(rect, nullptr) << "pointer untouched";
-  EXPECT_EQ(host.Dispatch(effEditOpen), 0) << "no editor to open";
-  EXPECT_EQ(host.Dispatch(effEditClose), 0) << "no editor to close";
+  EXPECT_EQ(host.Dispatch(effEditGetRect, 0, 0, &rect), hasEditor ? 1 : 0) << "a rectangle only with an editor";
+  if (hasEditor) {
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right - rect->left, 800);
+    EXPECT_EQ(rect->bottom - rect->top, 78);
+  } else {
+    EXPECT_EQ(rect, nullptr) << "pointer untouched";
+  }
+  EXPECT_EQ(host.Dispatch(effEditOpen), 0) << "no parent window, nothing opens";
+  EXPECT_EQ(host.Dispatch(effEditClose), hasEditor ? 1 : 0) << "nothing open to close";
   EXPECT_EQ(host.Dispatch(effEditIdle), 0) << "idle";
   EXPECT_EQ(host.Dispatch(effIdle), 0) << "idle";
 }
