@@ -279,6 +279,23 @@ TEST_F(X11Editor, TypedValueCommitsWithEnter) {
   EXPECT_NEAR(Value(kDrive), 0.6, 1e-6);
 }
 
+TEST_F(X11Editor, AnUnfocusedEntryFollowsAutomation) {
+  ASSERT_TRUE(OpenAndSettle(*editor));
+  editor->Click(248, 40, 3);
+  editor->Settle();
+  ASSERT_NE(editor->FindByClass("EDIT"), 0u);
+  editor->Host().SetParameter(kBass, 0.3f);
+  editor->Settle();
+  // Enter without typing commits what the box shows: the automated value, not the one it
+  // opened with.
+  editor->Click(248, 40);
+  editor->Settle();
+  editor->Key(XK_Return);
+  editor->Settle();
+  EXPECT_EQ(editor->FindByClass("EDIT"), 0u);
+  EXPECT_NEAR(Value(kBass), 0.3, 1e-6);
+}
+
 TEST_F(X11Editor, ListPickOnASwitch) {
   ASSERT_TRUE(OpenAndSettle(*editor));
   const int rootBefore = RootChildren(sDisplay);
@@ -443,7 +460,7 @@ TEST_F(X11Editor, KeysOverAControlChangeNothing) {
 
 TEST_F(X11Editor, NoDisplayMeansNoWindow) {
   const std::string saved = std::getenv("DISPLAY");
-  setenv("DISPLAY", ":97", 1);  // no server there
+  setenv("DISPLAY", ":7391", 1);  // no server there (./run picks its displays from :90 up)
   const VstIntPtr opened = editor->OpenEditor();
   setenv("DISPLAY", saved.c_str(), 1);
   EXPECT_EQ(opened, 0) << "effEditOpen answers 0 without a display";
