@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 
+#include "BitmapFont.h"
 #include "NativeEditorWindow.h"
 #include "X11PixelWriter.h"
 #include "X11TextEntry.h"
@@ -107,7 +108,7 @@ public:
     if (mEntry) mEntry->SetText(text ? text : "");
   }
 
-  bool DrawText(RasterBitmap*, const NativeTextStyle&, const char*, const IRect&) override { return false; }
+  bool DrawText(RasterBitmap* surface, const NativeTextStyle& style, const char* text, const IRect& rect) override;
   void HostDirectory(char* out, int size) const override;
   void PluginDirectory(char* out, int size) const override;
   // No dialogs and no browser on X11: the answers of a cancelled prompt.
@@ -375,6 +376,21 @@ void X11EditorWindow::EntryText(char* out, int size) const {
   const size_t length = std::min(text.size(), size_t(size - 1));
   std::memcpy(out, text.data(), length);
   out[length] = 0;
+}
+
+bool X11EditorWindow::DrawText(RasterBitmap* surface, const NativeTextStyle& style, const char* text,
+                               const IRect& rect) {
+  if (!surface || !text) return false;
+  // The pixel font at the whole scale nearest below the asked height; face, weight and
+  // slant have no counterpart in it, and the text runs horizontally.
+  const int scale = std::max(1, style.size / BitmapFont::kCellHeight);
+  const int width = BitmapFont::TextWidth(text, scale);
+  int x = rect.left;
+  if (style.align == 1) x = (rect.left + rect.right - width) / 2;
+  if (style.align == 2) x = rect.right - width;
+  const int y = (rect.top + rect.bottom - BitmapFont::TextHeight(scale)) / 2;
+  BitmapFont::DrawText(surface, x, y, text, style.colour, scale, &rect);
+  return true;
 }
 
 void X11EditorWindow::HostDirectory(char* out, int size) const {

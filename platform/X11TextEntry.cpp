@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "BitmapFont.h"
+
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
@@ -41,6 +43,8 @@ bool X11TextEntry::Open(const NativeEntrySpec& spec) {
   mWidth = spec.rect.right - spec.rect.left;
   mHeight = spec.rect.bottom - spec.rect.top;
   if (mWidth <= 0 || mHeight <= 0) return false;
+  mCanvas.Resize(mWidth, mHeight);
+  if (mCanvas.Width() != mWidth || mCanvas.Height() != mHeight) return false;
 
   XWindowAttributes editor;
   if (!mX.XGetWindowAttributes(mDisplay, mEditor, &editor)) return false;
@@ -70,7 +74,6 @@ bool X11TextEntry::Open(const NativeEntrySpec& spec) {
   mX.XSetClassHint(mDisplay, mWindow, &hint);
   mGc = mX.XCreateGC(mDisplay, mWindow, 0, nullptr);
   mWriter.reset(new X11PixelWriter(mX, mDisplay, visual, depth));
-  mCanvas.assign(size_t(mWidth) * size_t(mHeight), kWhite);
 
   if (mIsList) {
     mItems.assign(spec.items, spec.items + spec.itemCount);
@@ -145,7 +148,9 @@ void X11TextEntry::HandlePress(const XButtonEvent& press) {
   }
   TakeFocus(press.time);
   if (!mIsList) {
-    mCaret = int(mText.size());
+    // The caret goes to the cell boundary nearest the click.
+    const int cell = BitmapFont::kCellWidth;
+    mCaret = std::clamp((press.x - TextLeft() + cell / 2) / cell, 0, int(mText.size()));
     Draw();
   }
 }
@@ -210,25 +215,43 @@ void X11TextEntry::FillRect(int left, int top, int right, int bottom, uint32_t c
   top = std::max(top, 0);
   right = std::min(right, mWidth);
   bottom = std::min(bottom, mHeight);
-  for (int y = top; y < bottom; ++y) std::fill_n(mCanvas.begin() + y * mWidth + left, std::max(right - left, 0), colour);
+  for (int y = top; y < bottom; ++y) std::fill_n(mCanvas.Bits() + y * mWidth + left, std::max(right - left, 0), colour);
 }
 
-void X11TextEntry::DrawText(const std::string&, int, int, int, int, uint32_t) {}
+int X11TextEntry::TextLeft() const {
+  const int cell = BitmapFont::kCellWidth;
+  const int centred = (mWidth - BitmapFont::TextWidth(mText.c_str())) / 2;
+  // A text wider than the box scrolls so that the caret's cell stays in view.
+  const int caretX = centred + mCaret * cell;
+  if (caretX > mWidth - 2) return centred - (caretX - (mWidth - 2));
+  if (caretX < 1) return centred + (1 - caretX);
+  return centred;
+}
 
 void X11TextEntry::DrawEditBox() {
   // Like the Windows box: no border, white, the text centred, a caret while focused.
   FillRect(0, 0, mWidth, mHeight, kWhite);
-  DrawText(mText, 0, 0, mWidth, mHeight, kBlack);
+  const int left = TextLeft();
+  const int top = (mHeight - BitmapFont::TextHeight()) / 2;
+  BitmapFont::DrawText(&mCanvas, left, top, mText.c_str(), kBlack);
+  if (mFocused) {
+    const int caretX = left + mCaret * BitmapFont::kCellWidth - 1;
+    FillRect(caretX, top, caretX + 1, top + BitmapFont::TextHeight(), kBlack);
+  }
 }
 
 void X11TextEntry::DrawList() {
   FillRect(0, 0, mWidth, mHeight, kWhite);
-  DrawText(Text(), 2, 0, mWidth - 2, kRowHeight, kBlack);
+  const int inset = (kRowHeight - BitmapFont::TextHeight()) / 2;
+  BitmapFont::DrawText(&mCanvas, 4, inset, Text().c_str(), kBlack);
+  // The drop-down arrow of the current-choice row.
+  const int arrowX = mWidth - 10, arrowY = kRowHeight / 2 - 2;
+  for (int i = 0; i < 4; ++i) FillRect(arrowX - 3 + i, arrowY + i, arrowX + 4 - i, arrowY + i + 1, kBlack);
   for (int i = 0; i < int(mItems.size()); ++i) {
     const int top = kRowHeight * (i + 1);
     const bool selected = i == mSelection;
     if (selected) FillRect(1, top, mWidth - 1, top + kRowHeight, kHighlight);
-    DrawText(mItems[size_t(i)], 2, top, mWidth - 2, top + kRowHeight, selected ? kWhite : kBlack);
+    BitmapFont::DrawText(&mCanvas, 4, top + inset, mItems[size_t(i)].c_str(), selected ? kWhite : kBlack);
   }
   // A frame round the whole list and a line under the current choice.
   FillRect(0, 0, mWidth, 1, kFrame);
@@ -245,6 +268,6 @@ void X11TextEntry::Draw() {
   } else {
     DrawEditBox();
   }
-  const PixelRows rows{mCanvas.data(), mWidth, mHeight, mWidth};
+  const PixelRows rows{mCanvas.Bits(), mWidth, mHeight, mCanvas.RowSpan()};
   mWriter->Put(mWindow, mGc, rows, 0, 0, mWidth, mHeight, 0, 0);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "MemoryBitmap.h"
 #include "NativeEditorWindow.h"
 #include "X11PixelWriter.h"
 #include "XlibApi.h"
@@ -43,7 +44,8 @@ private:
   void DrawEditBox();
   void DrawList();
   void FillRect(int left, int top, int right, int bottom, uint32_t colour);
-  void DrawText(const std::string& text, int left, int top, int right, int bottom, uint32_t colour);
+  // Left edge of the edit box's text: centred, or shifted so that the caret stays inside.
+  int TextLeft() const;
 
   const XlibApi& mX;
   Display* mDisplay;
@@ -58,7 +60,7 @@ private:
   bool mIsList = false;
   int mWidth = 0;
   int mHeight = 0;
-  std::vector<uint32_t> mCanvas;  // mWidth by mHeight
+  MemoryBitmap mCanvas;  // mWidth by mHeight, drawn here and copied to the window
 
   std::string mText;  // edit box
   int mCaret = 0;
