@@ -113,6 +113,16 @@ void Q19Effect::OnParameterChanged(int index) {
       amp->SetControls(mBass, mDrive, mLoMid, mHiMid, mTreble);
 }
 
+void Q19Effect::OnMainsChanged(bool on) {
+  // Switched off, the amps hold no signal worth carrying: tone moves apply at once.
+  if (!on) {
+    if (mLeft)
+      mLeft->running = false;
+    if (mRight)
+      mRight->running = false;
+  }
+}
+
 void Q19Effect::OnRestart() {
   const double rate = SampleRate();
   if (!(rate >= kMinRate && rate <= kMaxRate))
@@ -144,6 +154,7 @@ void Q19Effect::ProcessBlock(double** inputs, double** outputs, int frames) {
       outputs[0][i] = outputs[1][i] = 0.0;
     return;
   }
+  mLeft->running = mRight->running = true;
   constexpr int kChunk = ZORV::ZORVAmp::kChunk;
   // The stereo pair gathers both amps into its lanes on every call: give it longer stretches.
   constexpr int kPairChunk = 4 * kChunk;

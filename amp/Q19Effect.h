@@ -40,6 +40,7 @@ public:
 
   // [any thread, instance lock held]
   void OnRestart() override;
+  void OnMainsChanged(bool on) override;
   void OnParameterChanged(int index) override;
   // [audio thread, instance lock held]
   void ProcessBlock(double** inputs, double** outputs, int frames) override;

@@ -121,7 +121,10 @@ void ZORVAmp::SetControls(double bassPos, double drivePos, double loMidPos, doub
     s.invKRR2 = 1 / (s.k * s.R_g2 * s.R_s2);
     s.UpdateDrivenGrid();
 
-    toneStack.Discretize(bass, loMid, hiMid);
+    if (!running)
+        toneStack.Discretize(bass, loMid, hiMid);
+    else if (bass != toneStack.bass || loMid != toneStack.loMid || hiMid != toneStack.hiMid)
+        toneStack.Retune(bass, loMid, hiMid);
 }
 
 void ZORVAmp::SetSampleRate(double sampleRate)

@@ -103,6 +103,8 @@ public:
     double contour = 0.0;
     double trafo = 0.0;
     unsigned char contourApplied = 0;
+    // Set while audio runs: tone knob moves then carry the signal the tone stack holds.
+    bool running = false;
 
 private:
     void CouplingCutoffs();

@@ -33,6 +33,9 @@ struct ZORV_ToneStack {
     // Component products from the current set; clears the state, then discretises.
     void ComputeAnalog();
     void Discretize(double bassPos, double loMidPos, double hiMidPos);
+    // Discretize for a stack that holds a signal: the states follow the new positions so
+    // that the move releases nothing they stored.
+    void Retune(double bassPos, double loMidPos, double hiMidPos);
 
     ZORV_INLINE double Process(double x)
     {

@@ -116,6 +116,58 @@ TEST(ToneStack, ContourClearsStateKnobsDoNot)
     EXPECT_EQ(amp->contourApplied, 1);
 }
 
+// A tone move on a stack that holds a signal keeps the capacitor voltages: what follows is
+// the signal under the new positions plus a transient no louder than either setting plays
+// it, where a plain re-discretisation releases the states as a burst.
+TEST(ToneStack, RetuneCarriesTheSignalAcrossAMove)
+{
+    struct Case { double from[3], to[3], f; bool contour; };
+    const Case cases[] = {
+        {{0, 1, 0}, {0.5, 0.5, 0.5}, 100, false}, {{0, 1, 0}, {0.5, 0.5, 0.5}, 3000, false},
+        {{1, 0, 1}, {0, 1, 0}, 100, false},       {{0.3, 0.2, 0.9}, {0.8, 0.7, 0.1}, 1000, true},
+        {{0, 0.48, 0}, {1, 0.95, 0.2}, 300, false}, {{0.5, 0.5, 0.5}, {1, 1, 1}, 40, true},
+    };
+    // 0: kept at `from`, 1: set to `to` all along, 2: moved by Retune, 3: moved by Discretize
+    const auto peak = [](const Case& c, int how) {
+        ZORV_ToneStack t;
+        t.c = 2 * 176400.0;
+        t.SetComponents(c.contour);
+        const double* start = how == 1 ? c.to : c.from;
+        t.Discretize(start[0], start[1], start[2]);
+        const auto x = [&](int i) {
+            return 0.3 * std::sin(6.2831853 * c.f * i / 176400) + 0.1 * std::sin(6.2831853 * c.f * 2.7 * i / 176400);
+        };
+        for (int i = 0; i < 88200; ++i)
+            t.Process(x(i));
+        if (how == 2)
+            t.Retune(c.to[0], c.to[1], c.to[2]);
+        if (how == 3)
+            t.Discretize(c.to[0], c.to[1], c.to[2]);
+        double p = 0;
+        for (int i = 88200; i < 108200; ++i)
+            p = std::fmax(p, std::fabs(t.Process(x(i))));
+        return p;
+    };
+    for (const Case& c : cases) {
+        const double settled = std::fmax(peak(c, 0), peak(c, 1));
+        EXPECT_LE(peak(c, 2), 1.5 * settled) << c.f << " Hz, from bass " << c.from[0] << " to " << c.to[0];
+    }
+    EXPECT_GT(peak(cases[0], 3), 5 * peak(cases[0], 1)) << "the burst this guards against";
+
+    // a move to where the stack is leaves the states as they are, bar rounding
+    ZORV_ToneStack t;
+    t.c = 2 * 176400.0;
+    t.SetComponents(false);
+    t.Discretize(0.2, 0.7, 0.4);
+    for (int i = 0; i < 20000; ++i)
+        t.Process(0.3 * std::sin(i * 0.01) + 0.05);
+    const double s[3] = {t.s1, t.s2, t.s3};
+    t.Retune(0.2, 0.7, 0.4);
+    EXPECT_NEAR(t.s1, s[0], 1e-9 * std::fabs(s[0]));
+    EXPECT_NEAR(t.s2, s[1], 1e-9 * std::fabs(s[1]));
+    EXPECT_NEAR(t.s3, s[2], 1e-9 * std::fabs(s[2]));
+}
+
 TEST(Amp, RatesAndCutoffs)
 {
     struct { double rate, factor, fs; } cases[] = {{44100, 4, 176400}, {88200, 2, 176400}, {96000, 2, 192000}};

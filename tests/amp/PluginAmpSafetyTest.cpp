@@ -70,6 +70,33 @@ TEST_P(PluginAmpSafety, RatesBelow8000HzAreRefused)
     EXPECT_LT(Peak(l), 3.0) << "8000 Hz is stable";
 }
 
+// A knob move or preset change while playing gives no more than the new setting's own
+// response: no release of what the tone stack stored under the old setting.
+TEST_P(PluginAmpSafety, ToneKnobMovesWhilePlayingDoNotBurst)
+{
+    const auto middle = [](TestHost& h) { SetAll(h, {{kBass, 0.5f}, {kLoMid, 0.5f}, {kHiMid, 0.5f}}); };
+    double settled = 0;
+    for (bool highGain : {true, false}) {
+        auto moved = Open(GetParam()), parked = Open(GetParam()), there = Open(GetParam());
+        ASSERT_TRUE(moved && parked && there);
+        const double jump = KnobJumpPeak(*moved, highGain, middle);
+        const double before = KnobJumpPeak(*parked, highGain, [](TestHost&) {});
+        // the new setting's own response: the knobs in the middle all along
+        const double own = KnobJumpPeak(*there, highGain, [](TestHost&) {}, false);
+        std::printf("[ burst    ] %s %s gain: peak %.4f after the move; %.4f kept, %.4f set all along\n",
+                    GetParam(), highGain ? "high" : "default", jump, before, own);
+        settled = std::fmax(before, own);
+        EXPECT_LE(jump, 1.25 * settled) << (highGain ? "high" : "default") << " gain";
+    }
+
+    // the same move at default gain by a restored state (the defaults' chunk)
+    auto source = Open(GetParam()), restored = Open(GetParam());
+    ASSERT_TRUE(source && restored);
+    const std::vector<uint8_t> defaults = source->GetChunk(true);
+    const double jump = KnobJumpPeak(*restored, false, [&](TestHost& h) { h.SetChunk(true, defaults); });
+    EXPECT_LE(jump, 1.25 * settled) << "a restored chunk";
+}
+
 // The transformer curve is held at its turning point: whatever reaches it, the output stays
 // within the curve's own peak (2.29), times the output gain and what the lowpass adds to
 // the edges of a held wave.

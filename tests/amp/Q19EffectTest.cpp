@@ -145,3 +145,27 @@ TEST(Q19Effect, NonFiniteStatesAreCleared)
         EXPECT_GT(peak, 0.05) << "plays on, stereo " << stereo;
     }
 }
+
+// Tone knobs set before the first block, or while switched off, apply at once: the tone
+// stack keeps its states exactly, so renders that set their knobs first keep their bits.
+// While audio runs, its states follow the move.
+TEST(Q19Effect, ToneMovesApplyAtOnceUntilAudioRuns)
+{
+    const int frames = 256;
+    std::vector<double> x(frames, 0.1), outL(frames), outR(frames);
+    double* in[2] = {x.data(), x.data()};
+    double* out[2] = {outL.data(), outR.data()};
+    for (int stage = 0; stage < 3; ++stage) {
+        auto e = MakeEffect();
+        if (stage > 0)
+            e->ProcessBlock(in, out, frames);
+        if (stage == 2)
+            e->OnMainsChanged(false);
+        const ZORV::ZORV_ToneStack before = e->LeftAmp()->toneStack;
+        Set(*e, Q19Effect::kBass, 0.1);
+        const ZORV::ZORV_ToneStack& after = e->LeftAmp()->toneStack;
+        EXPECT_EQ(after.bass, double(0.1f)) << "the move itself applies at once, stage " << stage;
+        const bool kept = after.s1 == before.s1 && after.s2 == before.s2 && after.s3 == before.s3;
+        EXPECT_EQ(kept, stage != 1) << (stage == 0 ? "before the first block" : stage == 1 ? "playing" : "switched off");
+    }
+}
