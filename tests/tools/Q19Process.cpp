@@ -1,6 +1,8 @@
 #include "Q19Process.h"
 
 #include <sndfile.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,12 +19,19 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
+std::string Q19Path() { return Q19_BINARY; }
+
 ProcessResult RunQ19(const std::string& arguments) {
+  return RunShell(std::string(Q19_BINARY) + " " + arguments + " </dev/null");
+}
+
+ProcessResult RunShell(const std::string& commandLine) {
   static int counter = 0;
   std::string base = "/tmp/q19-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-  std::string command = std::string(Q19_BINARY) + " " + arguments + " >" + base + ".out 2>" +
-                        base + ".err </dev/null";
+  std::ofstream(base + ".sh") << "set -o pipefail\n" << commandLine << "\n";
+  std::string command = "bash " + base + ".sh >" + base + ".out 2>" + base + ".err";
   int status = std::system(command.c_str());
+  std::remove((base + ".sh").c_str());
   ProcessResult result;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.out = ReadFile(base + ".out");
@@ -90,4 +99,38 @@ std::vector<float> PluckedTone(int sampleRate, double seconds, double peak, int 
     for (int c = 0; c < channels; ++c) out[n * size_t(channels) + size_t(c)] = float(c ? 0.5 * x : x);
   }
   return out;
+}
+
+Q19Child::Q19Child(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  std::string binary = Q19_BINARY;
+  argv.push_back(&binary[0]);
+  std::vector<std::string> copies = arguments;
+  for (std::string& a : copies) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  mPid = fork();
+  if (mPid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+}
+
+Q19Child::~Q19Child() {
+  if (mPid > 0) {
+    kill(mPid, SIGKILL);
+    waitpid(mPid, nullptr, 0);
+  }
+}
+
+void Q19Child::Signal(int signal) { kill(mPid, signal); }
+
+int Q19Child::Wait() {
+  int status = 0;
+  if (mPid <= 0 || waitpid(mPid, &status, 0) != mPid) return -1;
+  mPid = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

@@ -11,6 +11,23 @@ struct ProcessResult {
 };
 
 ProcessResult RunQ19(const std::string& arguments);
+// Runs a bash command line (pipes, `cd`, environment); "q19" in it is not replaced, use
+// Q19Path().
+ProcessResult RunShell(const std::string& command);
+std::string Q19Path();
+
+// q19 started in the background, for signals mid-render.
+class Q19Child {
+public:
+  explicit Q19Child(const std::vector<std::string>& arguments);
+  ~Q19Child();  // kills and reaps it if still running
+  void Signal(int signal);
+  // Waits for the end; the exit status, or 128 + the signal that ended it.
+  int Wait();
+
+private:
+  int mPid = -1;
+};
 
 // A scratch folder per test, removed afterwards.
 class ScratchDir {

@@ -219,8 +219,8 @@ TEST(Q19Output, UnwritablePathsFailWithoutLeavingFiles) {
   WriteWav(dir.Path("in.wav"), kRate, 1, PluckedTone(kRate, 0.1, 0.3, 1));
   const struct { const char* out; const char* args; const char* message; } cases[] = {
       {"/nonexistent-dir/out.wav", "", "/nonexistent-dir/out.wav: cannot be written"},
-      {"@out.mp3", "", "unsupported output type '.mp3'"},
-      {"@out.flac", "--format float", "FLAC cannot hold float samples"},
+      {"@out.xyz", "", "unsupported output type '.xyz' (known types: wav, flac"},
+      {"@out.flac", "--format float", "out.flac: a flac file cannot hold float samples"},
   };
   for (const auto& c : cases) {
     std::string out = c.out[0] == '@' ? dir.Path(c.out + 1) : c.out;

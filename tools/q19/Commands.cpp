@@ -7,6 +7,7 @@
 #include "ParameterMap.h"
 #include "Pictures.h"
 #include "PluginSession.h"
+#include "PluginLocator.h"
 #include "PresetFile.h"
 #include "SignalStats.h"
 #include "TextAndFiles.h"
@@ -27,49 +28,6 @@
 namespace {
 
 constexpr int kDefaultBlock = 512;
-constexpr int kMaxBlock = 8192;
-constexpr double kProgressAfterSeconds = 5.0;
-
-const std::set<std::string> kPluginOptions = {"voicing", "plugin", "set", "preset"};
-
-PluginSettings SettingsFrom(const Options& options) {
-  PluginSettings settings;
-  settings.voicing = options.Voicing();
-  settings.pluginPath = options.Value("plugin");
-  settings.presetPath = options.Value("preset");
-  settings.sets = options.Values("set");
-  settings.stereo = options.Has("stereo");
-  return settings;
-}
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-double Decibels(double peak) { return peak > 0.0 ? 20.0 * std::log10(peak) : -INFINITY; }
-
-// A bar on stderr, redrawn at most ten times a second.
-class ProgressBar {
-public:
-  explicit ProgressBar(bool enabled) : mEnabled(enabled) {}
-  void Show(double fraction) {
-    if (!mEnabled) return;
-    auto now = std::chrono::steady_clock::now();
-    if (fraction < 1.0 && now - mLast < std::chrono::milliseconds(100)) return;
-    mLast = now;
-    int filled = int(fraction * 40.0);
-    std::fprintf(stderr, "\r[%-40s] %3d%%", std::string(size_t(filled), '#').c_str(),
-                 int(fraction * 100.0));
-    std::fflush(stderr);
-  }
-  void Done() {
-    if (mEnabled) std::fputs("\r\033[K", stderr);
-  }
-
-private:
-  bool mEnabled;
-  std::chrono::steady_clock::time_point mLast{};
-};
 
 // Renders a whole signal held in memory (the demo).
 std::vector<float> RenderSignal(const PluginSettings& settings, const std::vector<float>& mono,
@@ -84,18 +42,6 @@ std::vector<float> RenderSignal(const PluginSettings& settings, const std::vecto
   }
   host->SetActive(false);
   return out;
-}
-
-void MakeDirectory(const std::string& dir) {
-  std::string path;
-  for (size_t i = 0; i <= dir.size(); ++i) {
-    if (i == dir.size() || dir[i] == '/') {
-      if (!path.empty() && mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
-        Fail(kExitOutput, dir + ": cannot create folder (" + std::strerror(errno) + ")");
-      }
-    }
-    if (i < dir.size()) path += dir[i];
-  }
 }
 
 void PrintStatsRow(const std::string& file, const SignalStats& s) {
@@ -113,53 +59,6 @@ std::string CanDoText(VstIntPtr answer) {
 }
 
 }  // namespace
-
-int RunRender(const Arguments& args) {
-  Options options(args, {"stereo", "double", "quiet"},
-                  {"voicing", "plugin", "set", "preset", "block", "format"});
-  options.ExpectPositional(2, "IN and OUT files");
-  const std::string in = options.Positional()[0], out = options.Positional()[1];
-  int block = options.IntegerIn("block", kDefaultBlock, 1, kMaxBlock);
-  SampleFormat format = SampleFormat::Default;
-  if (options.Has("format") && !ParseSampleFormat(options.Value("format"), format)) {
-    Fail(kExitUsage, "--format '" + options.Value("format") + "': expected float, pcm24 or pcm16");
-  }
-  PluginSettings settings = SettingsFrom(options);
-
-  auto start = std::chrono::steady_clock::now();
-  AudioReader reader(in);
-  AudioWriter writer(out, reader.SampleRate(), 2, format);
-  std::unique_ptr<PluginHost> host = OpenPlugin(settings, reader.SampleRate(), block);
-  BlockRenderer renderer(*host, block, options.Has("double"));
-
-  const int channels = reader.Channels();
-  std::vector<float> inBlock(size_t(block) * size_t(channels)), outBlock(size_t(block) * 2);
-  double duration = double(reader.Frames()) / reader.SampleRate();
-  ProgressBar progress(!options.Has("quiet") && isatty(STDERR_FILENO) &&
-                       duration > kProgressAfterSeconds);
-  double peak = 0.0;
-  int64_t done = 0;
-  host->SetActive(true);
-  for (;;) {
-    int frames = int(reader.Read(inBlock.data(), block));
-    if (frames == 0) break;
-    renderer.Process(inBlock.data(), channels, frames, outBlock.data());
-    for (int i = 0; i < 2 * frames; ++i) peak = std::max(peak, double(std::fabs(outBlock[size_t(i)])));
-    writer.Write(outBlock.data(), frames);
-    done += frames;
-    progress.Show(reader.Frames() > 0 ? double(done) / double(reader.Frames()) : 1.0);
-  }
-  host->SetActive(false);
-  host.reset();
-  writer.Commit();
-  progress.Done();
-  double elapsed = Seconds(start);
-  duration = double(done) / reader.SampleRate();
-  std::printf("%s: %.2f s of audio in %.2f s (%.0fx realtime), output peak %.4f (%.1f dBFS)\n",
-              out.c_str(), duration, elapsed, elapsed > 0.0 ? duration / elapsed : 0.0, peak,
-              Decibels(peak));
-  return kExitOk;
-}
 
 int RunDemo(const Arguments& args) {
   Options options(args, {}, {"out"});
@@ -197,8 +96,7 @@ int RunInfo(const Arguments& args) {
   options.ExpectPositional(0, "");
   PluginSettings settings = SettingsFrom(options);
   auto host = std::make_unique<PluginHost>();
-  host->Load(settings.pluginPath.empty() ? DefaultPluginPath(settings.voicing)
-                                         : settings.pluginPath);
+  host->Load(LocatePlugin(settings.pluginPath, settings.voicing));
   host->Open();
   AEffect& e = host->Effect();
   std::printf("plug-in:       %s\n", host->Path().c_str());
@@ -240,10 +138,7 @@ int RunInfo(const Arguments& args) {
   ParameterMap parameters(*host);
   std::printf("parameters:    %d\n", e.numParams);
   for (const HostParameter& p : parameters.Parameters()) {
-    std::string range = p.isSwitch   ? "off/on"
-                        : p.hasRange ? host->DisplayOfNormalised(p.index, 0.0f) + " to " +
-                                           host->DisplayOfNormalised(p.index, 1.0f)
-                                     : "0 to 1 (normalised)";
+    std::string range = parameters.RangeText(p);
     std::printf("  %2d  %-12s %-8s %-8s  %s\n", p.index, p.name.c_str(),
                 host->ParameterLabel(p.index).c_str(), host->ParameterDisplay(p.index).c_str(),
                 range.c_str());
@@ -283,31 +178,14 @@ int RunTables(const Arguments& args) {
   return kExitOk;
 }
 
-int RunPresetSave(const Arguments& args) {
-  Options options(args, {}, {"voicing", "plugin", "set"});
-  options.ExpectPositional(1, "OUT.fxp file");
-  const std::string out = options.Positional()[0];
+int RunVersion(const Arguments& args) {
+  Options options(args, {}, {"voicing", "plugin"});
+  options.ExpectPositional(0, "");
   PluginSettings settings = SettingsFrom(options);
-  std::unique_ptr<PluginHost> host = OpenPlugin(settings, 44100.0, kDefaultBlock);
-  PresetProgram program;
-  program.name = host->TextOf(effGetProgramName);
-  for (int i = 0; i < host->ParameterCount(); ++i) {
-    program.normalisedValues.push_back(host->GetParameter(i));
-  }
-  std::vector<uint8_t> bytes =
-      SerializeProgramFile(program, host->Effect().uniqueID, host->Effect().version);
-  std::string temp = TemporaryPathBeside(out);
-  {
-    std::ofstream file(temp, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    file.close();
-    if (!file) {
-      std::remove(temp.c_str());
-      Fail(kExitOutput, out + ": cannot be written");
-    }
-  }
-  MoveIntoPlace(temp, out);
-  std::printf("%s: program \"%s\", %zu parameters\n", out.c_str(), program.name.c_str(),
-              program.normalisedValues.size());
+  std::printf("q19 %s\n", kQ19Version);
+  PluginHost host;
+  host.Load(LocatePlugin(settings.pluginPath, settings.voicing));
+  std::printf("plug-in %s, version %d (%s)\n", host.TextOf(effGetEffectName).c_str(),
+              host.Effect().version, host.Path().c_str());
   return kExitOk;
 }

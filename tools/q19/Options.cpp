@@ -6,10 +6,32 @@
 #include <cerrno>
 #include <cstdlib>
 
+namespace {
+
+// One-letter spellings, as sox and make users type them.
+const std::pair<char, const char*> kShortNames[] = {
+    {'q', "quiet"}, {'v', "verbose"}, {'n', "null"}, {'j', "jobs"}, {'h', "help"}};
+
+// "-q" gives "--quiet", "-j2" gives "--jobs=2"; anything else stays as it is.
+std::string LongForm(const std::string& arg) {
+  if (arg.size() < 2 || arg[0] != '-' || arg[1] == '-') return arg;
+  for (const auto& entry : kShortNames) {
+    if (arg[1] == entry.first) {
+      return std::string("--") + entry.second + (arg.size() > 2 ? "=" + arg.substr(2) : "");
+    }
+  }
+  return arg;
+}
+
+}  // namespace
+
 Options::Options(const std::vector<std::string>& args, const std::set<std::string>& switches,
                  const std::set<std::string>& valued) {
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
+    const std::string arg = LongForm(args[i]);
+    if (arg.size() >= 2 && arg[0] == '-' && arg[1] != '-') {
+      Fail(kExitUsage, "unknown option '" + arg + "' (try q19 --help)");
+    }
     if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
       mPositional.push_back(arg);
       continue;

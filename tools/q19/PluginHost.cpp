@@ -95,6 +95,19 @@ std::string PluginHost::TextOf(VstInt32 opcode, VstInt32 index) {
   return text;
 }
 
+std::vector<uint8_t> PluginHost::GetChunk(bool bank) {
+  void* data = nullptr;
+  VstIntPtr size = Dispatch(effGetChunk, bank ? 0 : 1, 0, &data);
+  if (size <= 0 || !data) return {};
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+bool PluginHost::SetChunk(const std::vector<uint8_t>& chunk, bool bank) {
+  return Dispatch(effSetChunk, bank ? 0 : 1, VstIntPtr(chunk.size()),
+                  const_cast<uint8_t*>(chunk.data())) == 1;
+}
+
 std::string PluginHost::ParameterName(int index) { return TextOf(effGetParamName, index); }
 std::string PluginHost::ParameterLabel(int index) { return TextOf(effGetParamLabel, index); }
 std::string PluginHost::ParameterDisplay(int index) { return TextOf(effGetParamDisplay, index); }

@@ -38,6 +38,11 @@ public:
 
   std::string TextOf(VstInt32 opcode, VstInt32 index = 0);
 
+  // The plug-in's state chunk (effGetChunk / effSetChunk), of the program or of the bank;
+  // empty, or false, when the plug-in keeps none.
+  std::vector<uint8_t> GetChunk(bool bank);
+  bool SetChunk(const std::vector<uint8_t>& chunk, bool bank);
+
   // Runs one block of at most the block size.
   void ProcessFloat(float** inputs, float** outputs, int frames);
   void ProcessDouble(double** inputs, double** outputs, int frames);

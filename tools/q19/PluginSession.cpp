@@ -1,19 +1,21 @@
 #include "PluginSession.h"
 
 #include "Failure.h"
+#include "Options.h"
 #include "ParameterMap.h"
+#include "PluginLocator.h"
 
 #include <climits>
 #include <unistd.h>
 
-std::string DefaultPluginPath(const std::string& voicing) {
-  std::string name = voicing == "dar" ? "Dar" : "Lum";
-  char self[PATH_MAX] = {};
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string dir = n > 0 ? std::string(self, size_t(n)) : std::string("./q19");
-  dir = dir.substr(0, dir.find_last_of('/'));   // .../bin
-  dir = dir.substr(0, dir.find_last_of('/'));   // the build tree
-  return dir + "/plugins/ZORV_Q19_1.6_" + name + ".so";
+PluginSettings SettingsFrom(const Options& options) {
+  PluginSettings settings;
+  settings.voicing = options.Voicing();
+  settings.pluginPath = options.Value("plugin");
+  settings.presetPath = options.Value("preset");
+  settings.sets = options.Values("set");
+  settings.stereo = options.Has("stereo");
+  return settings;
 }
 
 void ApplyPreset(PluginHost& host, const PresetFile& preset, const std::string& path) {
@@ -58,17 +60,16 @@ void ApplyPreset(PluginHost& host, const PresetFile& preset, const std::string& 
 std::unique_ptr<PluginHost> OpenPlugin(const PluginSettings& settings, double sampleRate,
                                        int blockSize) {
   auto host = std::make_unique<PluginHost>();
-  host->Load(settings.pluginPath.empty() ? DefaultPluginPath(settings.voicing)
-                                         : settings.pluginPath);
+  host->Load(LocatePlugin(settings.pluginPath, settings.voicing));
   host->Open();
   host->SetSampleRate(sampleRate);
   host->SetBlockSize(blockSize);
   if (!settings.presetPath.empty()) {
     ApplyPreset(*host, ReadPresetFile(settings.presetPath), settings.presetPath);
   }
-  ParameterMap parameters(*host);
-  if (settings.stereo) parameters.Apply("Stereo=on");
-  for (const std::string& set : settings.sets) parameters.Apply(set);
+  std::vector<std::string> sets = settings.sets;
+  if (settings.stereo) sets.insert(sets.begin(), "Stereo=on");
+  if (!sets.empty()) ParameterMap(*host).Apply(sets);
   return host;
 }
 
@@ -87,14 +88,14 @@ BlockRenderer::BlockRenderer(PluginHost& host, int blockSize, bool useDouble)
 
 namespace {
 
-// Mono feeds the first input; the second input hears silence. Samples are widened into the
+// Mono feeds both inputs, as a DAW does with a mono track on a stereo insert. Samples are widened into the
 // host buffers, processed, and narrowed back into interleaved stereo.
 template <typename Sample, typename ProcessFn>
 void RunBlock(std::vector<Sample> (&in)[2], std::vector<Sample> (&out)[2], const float* source,
               int inChannels, int frames, float* destination, ProcessFn process) {
   for (int k = 0; k < frames; ++k) {
     in[0][size_t(k)] = source[k * inChannels];
-    in[1][size_t(k)] = inChannels > 1 ? source[k * inChannels + 1] : 0.0f;
+    in[1][size_t(k)] = source[k * inChannels + (inChannels > 1 ? 1 : 0)];
   }
   Sample* inputs[2] = {in[0].data(), in[1].data()};
   Sample* outputs[2] = {out[0].data(), out[1].data()};

@@ -16,8 +16,9 @@ struct PluginSettings {
   bool stereo = false;
 };
 
-// The plug-in binary q19 loads by default: the voicing's build next to q19's own.
-std::string DefaultPluginPath(const std::string& voicing);
+class Options;
+// The plug-in options a command was given (--voicing, --plugin, --preset, --set, --stereo).
+PluginSettings SettingsFrom(const Options& options);
 
 // Loads the plug-in and brings it up the way a DAW does: effOpen, sample rate, block size,
 // then preset and parameters. Audio starts with Start().

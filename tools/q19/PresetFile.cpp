@@ -67,9 +67,11 @@ private:
 };
 
 // Reads the 'CcnK' header and checks that its byte count fits the data; returns the end.
+// Some hosts write a byte count of 0: the record then runs to the end of what holds it.
 size_t ReadRecordHeader(Reader& r) {
   if (r.Int() != kChunkMagic) r.Damaged("no 'CcnK' header");
   int32_t byteSize = r.Int();
+  if (byteSize == 0) return r.Pos() + r.Left();
   if (byteSize < 0 || size_t(byteSize) > r.Left()) r.Damaged("byte count exceeds the file");
   return r.Pos() + size_t(byteSize);
 }
@@ -113,6 +115,7 @@ PresetFile ParsePresetFile(const std::vector<uint8_t>& bytes, const std::string&
   file.fxID = body.Int();
   file.fxVersion = body.Int();
   int32_t count = body.Int();
+  file.count = count;
 
   if (kind == kProgramParams || kind == kProgramChunk) {
     if (version != 1) body.Damaged("unknown program version " + std::to_string(version));
@@ -157,7 +160,8 @@ PresetFile ParsePresetFile(const std::vector<uint8_t>& bytes, const std::string&
     entry.name = fields.Name();
     entry.normalisedValues = ReadValues(fields, numParams);
     file.programs.push_back(std::move(entry));
-    body.Skip(programEnd - body.Pos());
+    // A program whose byte count was 0 ends after its values.
+    body.Skip((programEnd == end ? fields.Pos() : programEnd) - body.Pos());
   }
   if (file.currentProgram < 0 || file.currentProgram >= count) file.currentProgram = 0;
   return file;
@@ -171,27 +175,82 @@ PresetFile ReadPresetFile(const std::string& path) {
   return ParsePresetFile(bytes, path);
 }
 
-std::vector<uint8_t> SerializeProgramFile(const PresetProgram& program, int32_t fxID,
-                                          int32_t fxVersion) {
-  std::vector<uint8_t> out;
-  auto put = [&out](int32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(uint32_t(v) >> shift));
-  };
-  int32_t numParams = int32_t(program.normalisedValues.size());
-  put(kChunkMagic);
-  put(int32_t(kProgramHeaderBytes - 8 + 4 * size_t(numParams)));  // bytes after this field
-  put(kProgramParams);
-  put(1);
-  put(fxID);
-  put(fxVersion);
-  put(numParams);
-  char name[kProgramNameBytes] = {};
-  std::strncpy(name, program.name.c_str(), kProgramNameBytes - 1);
-  out.insert(out.end(), name, name + kProgramNameBytes);
-  for (float v : program.normalisedValues) {
-    int32_t bits;
-    std::memcpy(&bits, &v, 4);
-    put(bits);
+namespace {
+
+class Writer {
+public:
+  void Int(int32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) mOut.push_back(uint8_t(uint32_t(v) >> shift));
   }
-  return out;
+  void Float(float f) {
+    int32_t bits;
+    std::memcpy(&bits, &f, 4);
+    Int(bits);
+  }
+  void Name(const std::string& name) {
+    char field[kProgramNameBytes] = {};
+    name.copy(field, kProgramNameBytes - 1);
+    mOut.insert(mOut.end(), field, field + kProgramNameBytes);
+  }
+  void Zeros(size_t n) { mOut.insert(mOut.end(), n, 0); }
+  void Bytes(const std::vector<uint8_t>& bytes) { mOut.insert(mOut.end(), bytes.begin(), bytes.end()); }
+  // 'CcnK' and a byte count filled in by EndRecord.
+  size_t BeginRecord() {
+    Int(kChunkMagic);
+    Int(0);
+    return mOut.size();
+  }
+  void EndRecord(size_t start) {
+    uint32_t size = uint32_t(mOut.size() - start);
+    for (int i = 0; i < 4; ++i) mOut[start - 4 + size_t(i)] = uint8_t(size >> (24 - 8 * i));
+  }
+  std::vector<uint8_t> Take() { return std::move(mOut); }
+
+private:
+  std::vector<uint8_t> mOut;
+};
+
+void WriteProgram(Writer& w, const PresetProgram& program, int32_t fxID, int32_t fxVersion) {
+  size_t start = w.BeginRecord();
+  w.Int(kProgramParams);
+  w.Int(1);
+  w.Int(fxID);
+  w.Int(fxVersion);
+  w.Int(int32_t(program.normalisedValues.size()));
+  w.Name(program.name);
+  for (float v : program.normalisedValues) w.Float(v);
+  w.EndRecord(start);
+}
+
+}  // namespace
+
+std::vector<uint8_t> SerializePresetFile(const PresetFile& preset, int32_t numParams) {
+  Writer w;
+  if (!preset.isBank && !preset.isOpaqueChunk) {
+    WriteProgram(w, preset.programs.at(0), preset.fxID, preset.fxVersion);
+    return w.Take();
+  }
+  size_t start = w.BeginRecord();
+  w.Int(preset.isBank ? (preset.isOpaqueChunk ? kBankChunk : kBankParams) : kProgramChunk);
+  w.Int(preset.isBank ? 2 : 1);
+  w.Int(preset.fxID);
+  w.Int(preset.fxVersion);
+  if (preset.isBank) {
+    w.Int(int32_t(preset.programs.size()));
+    w.Int(preset.currentProgram);
+    w.Zeros(124);
+  } else {
+    w.Int(numParams);
+    w.Name(preset.programs.empty() ? std::string() : preset.programs[0].name);
+  }
+  if (preset.isOpaqueChunk) {
+    w.Int(int32_t(preset.chunk.size()));
+    w.Bytes(preset.chunk);
+  } else {
+    for (const PresetProgram& program : preset.programs) {
+      WriteProgram(w, program, preset.fxID, preset.fxVersion);
+    }
+  }
+  w.EndRecord(start);
+  return w.Take();
 }
