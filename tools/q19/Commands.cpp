@@ -81,9 +81,11 @@ int RunDemo(const Arguments& args) {
       std::vector<float> wet = RenderSignal(settings, dry, kRate);
       std::string name = std::string("q19-") + voicing + "-" + gain;
       WriteAudioFile(dir + "/" + name + ".wav", kRate, 2, wet, SampleFormat::Default);
-      std::vector<float> left(dry.size());
-      for (size_t i = 0; i < left.size(); ++i) left[i] = wet[2 * i];
-      SaveRenderPicture(dir + "/" + name + ".png", dry, left, kRate);
+      RenderPicture picture(kRate);
+      picture.Add(dry.data(), 1, wet.data(), int(dry.size()));
+      picture.Save(dir + "/" + name + ".png", std::string("demo riff through ZORV Q19 ") +
+                                                  (voicing[0] == 'd' ? "Dar" : "Lum") + ", Gain " +
+                                                  (gain[0] == 'h' ? "Hi" : "Lo"));
       PrintStatsRow(name + ".wav", MeasureSignal(wet.data(), wet.size()));
     }
   }
@@ -167,7 +169,9 @@ int RunTables(const Arguments& args) {
       dar ? ZORV::Dar::kTableA : ZORV::Lum::kTableA, dar ? ZORV::Dar::kTableB : ZORV::Lum::kTableB,
       dar ? ZORV::Dar::kTableC : ZORV::Lum::kTableC, dar ? ZORV::Dar::kTableD : ZORV::Lum::kTableD};
   if (options.Has("plot")) {
-    SaveTablePlot(options.Value("plot"), tables, ZORV::kTriodeTableSize);
+    SaveTablePlot(options.Value("plot"),
+                  std::string("ZORV Q19 ") + (dar ? "Dar" : "Lum") + ": triode transfer tables", tables,
+                  ZORV::kTriodeTableSize);
     return kExitOk;
   }
   std::printf("index,vgk,A,B,C,D\n");

@@ -20,6 +20,9 @@ void CatchInterrupts() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no restart: a blocked read or wait returns and sees the signal
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  // A reader that goes away makes writing to standard output fail with a message, and the
+  // temporary files go with the unwinding render.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 bool Interrupted() { return gSignal != 0; }

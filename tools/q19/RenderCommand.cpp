@@ -165,7 +165,9 @@ int RenderOne(const RenderJob& job) {
     }
   }
   std::vector<float> inBlock(size_t(job.block) * size_t(channels)), outBlock(size_t(job.block) * 2);
-  std::vector<float> plotIn, plotOut;
+  std::unique_ptr<RenderPicture> picture;
+  if (!job.plot.empty()) picture = std::make_unique<RenderPicture>(reader.SampleRate());
+  const std::string effectName = host->TextOf(effGetEffectName);
   const int64_t expected = reader.Frames();
   ProgressBar progress(job.progress && double(expected) / reader.SampleRate() > kProgressAfterSeconds);
   LevelReport measured;
@@ -185,12 +187,7 @@ int RenderOne(const RenderJob& job) {
         measured.overs += magnitude > 1.0;
       }
     }
-    if (!job.plot.empty()) {
-      for (int k = 0; k < frames; ++k) {
-        plotIn.push_back(inBlock[size_t(k * channels)]);
-        plotOut.push_back(outBlock[size_t(2 * k)]);
-      }
-    }
+    if (picture) picture->Add(inBlock.data(), channels, outBlock.data(), frames);
     done += frames;
     progress.Show(expected > 0 ? std::min(1.0, double(done) / double(expected)) : 1.0);
   }
@@ -208,7 +205,10 @@ int RenderOne(const RenderJob& job) {
     writer->Commit();
     measured = writer->Levels();
   }
-  if (!job.plot.empty()) SaveRenderPicture(job.plot, plotIn, plotOut, reader.SampleRate());
+  if (picture) {
+    std::string name = job.in.substr(job.in.find_last_of('/') + 1);
+    picture->Save(job.plot, name + " through " + effectName);
+  }
   progress.Done();
   double elapsed = Seconds(start);
   double duration = double(done) / reader.SampleRate();

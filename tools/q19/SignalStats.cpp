@@ -43,23 +43,29 @@ void Fft(std::vector<std::complex<double>>& a) {
 
 }  // namespace
 
-std::vector<double> AverageSpectrum(const std::vector<float>& channel, size_t size) {
-  std::vector<double> magnitude(size / 2 + 1, 0.0);
-  std::vector<double> window(size);
-  double windowSum = 0.0;
+SpectrumAverager::SpectrumAverager(size_t size) : mWindow(size), mSum(size / 2 + 1, 0.0) {
   for (size_t i = 0; i < size; ++i) {
-    window[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(size));
-    windowSum += window[i];
+    mWindow[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(size));
+    mWindowSum += mWindow[i];
   }
-  std::vector<std::complex<double>> frame(size);
-  size_t frames = 0;
-  for (size_t start = 0; start + size <= channel.size(); start += size / 2, ++frames) {
-    for (size_t i = 0; i < size; ++i) frame[i] = channel[start + i] * window[i];
-    Fft(frame);
-    for (size_t k = 0; k < magnitude.size(); ++k) magnitude[k] += std::abs(frame[k]);
-  }
-  // Scaled so that a full-scale sine reads about 1 in its bin.
-  double scale = frames ? 2.0 / (windowSum * double(frames)) : 0.0;
+  mPending.reserve(size);
+}
+
+void SpectrumAverager::Add(float sample) {
+  mPending.push_back(sample);
+  if (mPending.size() < mWindow.size()) return;
+  std::vector<std::complex<double>> frame(mWindow.size());
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = double(mPending[i]) * mWindow[i];
+  Fft(frame);
+  for (size_t k = 0; k < mSum.size(); ++k) mSum[k] += std::abs(frame[k]);
+  ++mWindows;
+  // The next window starts half way into this one.
+  mPending.erase(mPending.begin(), mPending.begin() + long(mWindow.size() / 2));
+}
+
+std::vector<double> SpectrumAverager::Magnitudes() const {
+  double scale = mWindows ? 2.0 / (mWindowSum * double(mWindows)) : 0.0;
+  std::vector<double> magnitude = mSum;
   for (double& m : magnitude) m *= scale;
   return magnitude;
 }
