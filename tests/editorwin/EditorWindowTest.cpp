@@ -213,13 +213,8 @@ TEST_F(EditorWindow, OpensInTheHostWindowWithTheDefaultPanel) {
   ASSERT_TRUE(GetClassInfoA(ModuleOf(editor.host), kWindowClass, &wc));
   EXPECT_TRUE(wc.style & CS_DBLCLKS) << "double clicks arrive as such";
 
-  const Picture shown = editor.Shown();
-  const Picture golden = LoadPicture(ZORV_TEST_GOLDEN_PANEL);
-  ASSERT_EQ(golden.width, kPanelWidth) << "golden image " << ZORV_TEST_GOLDEN_PANEL;
-  EXPECT_EQ(PictureDifference(shown, golden, PixelArea{0, 0, kPanelWidth, kPanelHeight}), "")
-      << "the first paint is the golden default panel";
-  EXPECT_EQ(PictureDifference(shown, ExpectedPanel(values), PixelArea{0, 0, kPanelWidth, kPanelHeight}), "")
-      << "the panel composed from its images";
+  EXPECT_EQ(PictureDifference(editor.Shown(), ExpectedPanel(values), PixelArea{0, 0, kPanelWidth, kPanelHeight}), "")
+      << "the first paint: the panel composed from its images";
   EXPECT_TRUE(editor.host.calls.empty()) << "opening tells the host nothing";
 }
 

@@ -133,6 +133,9 @@ TEST_P(Plugin, IdentityAndFixedAnswers) {
 TEST_P(Plugin, EditorRequests) {
   // The flag and the answers agree: an editor where the window system can show one.
   const bool hasEditor = (host.Effect()->flags & effFlagsHasEditor) != 0;
+#ifdef _WIN32
+  EXPECT_TRUE(hasEditor) << "the Windows binaries always bring their editor";
+#endif
   ERect* rect = nullptr;
   EXPECT_EQ(host.Dispatch(effEditGetRect, 0, 0, &rect), hasEditor ? 1 : 0) << "a rectangle only with an editor";
   if (hasEditor) {
