@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HostFrame.h"
@@ -554,6 +555,69 @@ TEST_F(EditorWindow, NoHandlesLeakOverAThousandEntriesAndWindows) {
   Pump(50);
   EXPECT_EQ(GdiObjectCount(), gdiBefore) << "GDI objects after 1000 editor windows";
   EXPECT_EQ(WindowCount(), windowsBefore) << "windows after 1000 editor windows";
+}
+
+TEST_F(EditorWindow, ReopeningReplacesTheWindowInItsPlace) {
+  // The host moved the editor inside its window; opening again keeps place and size.
+  SetWindowPos(editor.Window(), nullptr, 10, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  HWND old = editor.Window();
+  std::string error;
+  ASSERT_TRUE(editor.Open(error)) << error;
+  EXPECT_FALSE(IsWindow(old)) << "the first window is gone";
+  EXPECT_EQ(FindWindowExA(Frame().Slot(0), editor.Window(), kWindowClass, nullptr), nullptr) << "one editor window";
+  RECT r, parent;
+  GetWindowRect(editor.Window(), &r);
+  GetWindowRect(Frame().Slot(0), &parent);
+  EXPECT_EQ(r.left - parent.left, 10);
+  EXPECT_EQ(r.top - parent.top, 5);
+  EXPECT_EQ(r.right - r.left, kPanelWidth);
+  EXPECT_EQ(r.bottom - r.top, kPanelHeight);
+  SetWindowPos(editor.Window(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ExpectPanel("the new window paints the panel");
+
+  // Keys reach the editor only with the focus; letters over a knob change nothing here.
+  const PanelControl& bass = ControlOf(2);
+  editor.MoveTo(CentreX(bass), CentreY(bass));
+  SetFocus(editor.Window());
+  TypeText("az09 ");
+  PressKey(VK_UP);
+  Pump(30);
+  Frame().Activate();
+  EXPECT_EQ(Gestures(editor.host), Lines{});
+
+  // The system asking the window to close closes the editor.
+  const HMODULE module = ModuleOf(editor.host);
+  SendMessageA(editor.Window(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(FindWindowExA(Frame().Slot(0), nullptr, kWindowClass, nullptr), nullptr);
+  EXPECT_FALSE(ClassRegistered(module));
+  ASSERT_TRUE(editor.Open(error)) << "and it opens again: " << error;
+}
+
+// Editors of two instances opened and closed at once on two threads, each with its own
+// host window, share the one class registration.
+TEST(EditorWindowThreads, TwoThreadsOpenAndCloseAtOnce) {
+  TestHost hosts[2];
+  for (TestHost& h : hosts) {
+    std::string error;
+    ASSERT_TRUE(h.Load(PluginPath("Lum"), error)) << error;
+    ASSERT_NE(h.Create(), nullptr);
+  }
+  int failures[2] = {0, 0};
+  auto run = [&](int t) {
+    HWND parent = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, kPanelWidth, kPanelHeight, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    for (int i = 0; i < 200; ++i) {
+      if (!hosts[t].Dispatch(effEditOpen, 0, 0, parent)) ++failures[t];
+      Pump(0);
+      hosts[t].Dispatch(effEditClose);
+    }
+    ShowWindow(parent, SW_HIDE);
+  };
+  std::thread second(run, 1);
+  run(0);
+  second.join();
+  EXPECT_EQ(failures[0] + failures[1], 0) << "every opening succeeded";
+  EXPECT_FALSE(ClassRegistered(ModuleOf(hosts[0]))) << "unregistered after the last window on either thread";
 }
 
 TEST(EditorWindowVoicings, BothDllsReportTheEditor) {
