@@ -8,22 +8,13 @@
 #include "Pictures.h"
 #include "PluginSession.h"
 #include "PluginLocator.h"
-#include "PresetFile.h"
 #include "SignalStats.h"
 #include "TextAndFiles.h"
 
 #include "amp/VoicingTables.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <fstream>
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 // Command-line options of one command: switches (--quiet), options with a value
 // (--block 256 or --block=256, repeatable ones collect every value) and positional arguments.
+// A few have one-letter forms (-q, -v, -n, -j N, -h); a lone "-" is positional (stdin/stdout).
 class Options {
 public:
   Options(const std::vector<std::string>& args, const std::set<std::string>& switches,
