@@ -62,9 +62,8 @@ bool X11TextEntry::Open(const NativeEntrySpec& spec) {
     mX.XTranslateCoordinates(mDisplay, mEditor, parent, spec.rect.left, spec.rect.top, &x, &y, &child);
     attributes.override_redirect = True;
     valueMask |= CWOverrideRedirect;
-    const int screen = mX.XDefaultScreen(mDisplay);
-    visual = mX.XDefaultVisual(mDisplay, screen);
-    depth = mX.XDefaultDepth(mDisplay, screen);
+    visual = editor.screen->root_visual;  // a root child takes the root's visual
+    depth = editor.screen->root_depth;
   }
   mWindow = mX.XCreateWindow(mDisplay, parent, x, y, unsigned(mWidth), unsigned(mHeight), 0, CopyFromParent,
                              InputOutput, CopyFromParent, valueMask, &attributes);

@@ -8,15 +8,10 @@
 #define ZORV_XLIB_FUNCTIONS(X) \
   X(XOpenDisplay)              \
   X(XCloseDisplay)             \
-  X(XDefaultScreen)            \
-  X(XDefaultVisual)            \
-  X(XDefaultDepth)             \
-  X(XRootWindow)               \
   X(XCreateWindow)             \
   X(XDestroyWindow)            \
   X(XMapWindow)                \
   X(XRaiseWindow)              \
-  X(XSelectInput)              \
   X(XGetWindowAttributes)      \
   X(XTranslateCoordinates)     \
   X(XResizeWindow)             \
@@ -25,7 +20,6 @@
   X(XPending)                  \
   X(XNextEvent)                \
   X(XFlush)                    \
-  X(XSync)                     \
   X(XSetInputFocus)            \
   X(XGetInputFocus)            \
   X(XLookupString)             \

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <dirent.h>
 #include <malloc.h>
@@ -110,8 +111,8 @@ protected:
     ASSERT_TRUE(editor);
   }
 
-  std::unique_ptr<X11EditorHost> NewHost(int x, int y) {
-    std::unique_ptr<X11EditorHost> host(new X11EditorHost(sDisplay, x, y));
+  std::unique_ptr<X11EditorHost> NewHost(int x, int y, int depth = 24) {
+    std::unique_ptr<X11EditorHost> host(new X11EditorHost(sDisplay, x, y, depth));
     std::string error;
     if (!host->LoadPlugin(PluginPath(), error)) {
       ADD_FAILURE() << error;
@@ -398,6 +399,22 @@ TEST_F(X11Editor, TwoInstancesAtOnce) {
   other->Click(475, 38);  // the second goes on alone
   other->Settle();
   EXPECT_EQ(other->Host().GetParameter(kContour), 0.0f);
+}
+
+TEST_F(X11Editor, AHostWindowWithAlphaShowsTheSamePanel) {
+  ASSERT_TRUE(OpenAndSettle(*editor));
+  std::unique_ptr<X11EditorHost> argb = NewHost(0, 200, 32);
+  ASSERT_TRUE(argb);
+  ASSERT_TRUE(OpenAndSettle(*argb));
+  XWindowAttributes attributes;
+  ASSERT_TRUE(XGetWindowAttributes(sDisplay, argb->EditorWindow(), &attributes));
+  if (attributes.depth != 32) GTEST_SKIP() << "the display offers no depth-32 visual";
+  EXPECT_EQ(CountDifferences(editor->EditorPixels(), argb->EditorPixels(), {0, 0, kWidth, kHeight}, true), 0)
+      << "the same colours through the converting path";
+  XImage* pixel = XGetImage(sDisplay, argb->EditorWindow(), 10, 40, 1, 1, AllPlanes, ZPixmap);
+  ASSERT_NE(pixel, nullptr);
+  EXPECT_EQ(XGetPixel(pixel, 0, 0) >> 24, 0xFFu) << "opaque: the panel's own alpha stays out of the window";
+  XDestroyImage(pixel);
 }
 
 TEST_F(X11Editor, TwoHundredOpenCloseCyclesLeaveNothingBehind) {

@@ -101,13 +101,19 @@ Display* OpenTestDisplay() {
   return gTestDisplay;
 }
 
-X11EditorHost::X11EditorHost(Display* display, int x, int y) : mDisplay(display) {
+X11EditorHost::X11EditorHost(Display* display, int x, int y, int depth) : mDisplay(display) {
   const int screen = DefaultScreen(display);
   XSetWindowAttributes attributes{};
-  attributes.background_pixel = BlackPixel(display, screen);
   attributes.event_mask = StructureNotifyMask;
-  mFrame = XCreateWindow(display, RootWindow(display, screen), x, y, kFrameWidth, kFrameHeight, 0, CopyFromParent,
-                         InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+  attributes.border_pixel = 0;
+  XVisualInfo visual{};
+  if (depth != 32 || !XMatchVisualInfo(display, screen, 32, TrueColor, &visual)) {
+    visual.visual = DefaultVisual(display, screen);
+    visual.depth = DefaultDepth(display, screen);
+  }
+  attributes.colormap = XCreateColormap(display, RootWindow(display, screen), visual.visual, AllocNone);
+  mFrame = XCreateWindow(display, RootWindow(display, screen), x, y, kFrameWidth, kFrameHeight, 0, visual.depth,
+                         InputOutput, visual.visual, CWBorderPixel | CWColormap | CWEventMask, &attributes);
   XStoreName(display, mFrame, "ZORV editor test host");
   XMapWindow(display, mFrame);
   // Mapped and viewable before any editor goes into it.

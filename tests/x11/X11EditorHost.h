@@ -34,8 +34,9 @@ class X11EditorHost {
 public:
   static constexpr int kIdleMs = 15;
 
-  // A top-level window big enough for the editor, mapped at (x, y) of the root window.
-  X11EditorHost(Display* display, int x, int y);
+  // A top-level window big enough for the editor, mapped at (x, y) of the root window; of
+  // depth 32 (a visual with alpha, as compositing hosts use) when asked and offered.
+  X11EditorHost(Display* display, int x, int y, int depth = 24);
   ~X11EditorHost();
   X11EditorHost(const X11EditorHost&) = delete;
   X11EditorHost& operator=(const X11EditorHost&) = delete;
