@@ -106,7 +106,9 @@ protected:
   }
 
   void SetUp() override {
-    if (!sDisplay) GTEST_SKIP() << "no X display (DISPLAY is not set or cannot be opened)";
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display: DISPLAY is not set (./run test starts one)";
+    ASSERT_NE(sDisplay, nullptr) << "cannot open the display " << display;
     editor = NewHost(0, 0);
     ASSERT_TRUE(editor);
   }

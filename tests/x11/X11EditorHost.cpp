@@ -96,7 +96,11 @@ int ReportError(Display* display, XErrorEvent* error) {
 Display* OpenTestDisplay() {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) return nullptr;
-  gTestDisplay = XOpenDisplay(nullptr);
+  // A server that resets when its last client leaves refuses connections for a moment.
+  for (int attempt = 0; attempt < 20 && !gTestDisplay; ++attempt) {
+    gTestDisplay = XOpenDisplay(nullptr);
+    if (!gTestDisplay) SleepMs(100);
+  }
   if (gTestDisplay) XSetErrorHandler(ReportError);
   return gTestDisplay;
 }

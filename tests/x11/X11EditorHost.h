@@ -27,7 +27,8 @@ struct PixelRect {
 // Number of pixels that differ inside r (inside == true) or outside it (inside == false).
 int CountDifferences(const WindowPixels& a, const WindowPixels& b, PixelRect r, bool inside);
 
-// The test's own connection: the display named by DISPLAY, null when there is none.
+// The test's own connection to the display named by DISPLAY; null when DISPLAY is not set
+// or names a display that cannot be opened.
 Display* OpenTestDisplay();
 
 class X11EditorHost {
