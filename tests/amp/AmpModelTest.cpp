@@ -48,8 +48,9 @@ TEST(Triode, TableLookupClampsAndInterpolates)
     EXPECT_EQ(t.PlateCurrent(0.0), d[400]) << "0 V is entry 400";
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(t.PlateCurrent(nan), d[0]) << "NaN must not index outside the table";
-    EXPECT_EQ(t.PlateCurrent(std::nextafter(-10.0, 0.0)), t.PlateCurrent(std::nextafter(-10.0, 0.0)))
-        << "just above -10 V stays inside the table";
+    const double justAbove = t.PlateCurrent(std::nextafter(-10.0, 0.0));
+    EXPECT_TRUE(justAbove >= std::min(d[1399], d[1400]) && justAbove <= std::max(d[1399], d[1400]))
+        << "just above -10 V interpolates inside the last interval, not beyond the table";
 }
 
 TEST(Triode, SettlesAtBiasAndConductsAboveCathode)
