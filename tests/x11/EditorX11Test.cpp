@@ -165,6 +165,21 @@ TEST_F(X11Editor, OpensAChildWindowShowingTheDefaultPanel) {
   EXPECT_TRUE(MatchesGolden(editor->EditorPixels()));
 }
 
+TEST_F(X11Editor, ExposedAreasArePaintedAgain) {
+  ASSERT_TRUE(OpenAndSettle(*editor));
+  const WindowPixels panel = editor->EditorPixels();
+  // Another client scribbles over the editor, then the server reports the area exposed,
+  // as after a window that covered it went away.
+  const Window window = editor->EditorWindow();
+  GC gc = XCreateGC(sDisplay, window, 0, nullptr);
+  XSetForeground(sDisplay, gc, 0x00FF00);
+  XFillRectangle(sDisplay, window, gc, 100, 20, 300, 40);
+  XFreeGC(sDisplay, gc);
+  XClearArea(sDisplay, window, 100, 20, 300, 40, True);
+  editor->Settle();
+  EXPECT_EQ(CountDifferences(panel, editor->EditorPixels(), {0, 0, kWidth, kHeight}, true), 0);
+}
+
 TEST_F(X11Editor, KnobDragWheelAndDoubleClick) {
   ASSERT_TRUE(OpenAndSettle(*editor));
   const WindowPixels panel = editor->EditorPixels();
