@@ -193,6 +193,12 @@ TEST_F(X11Editor, KnobDragWheelAndDoubleClick) {
   EXPECT_GT(CountDifferences(panel, turned, kBassKnob, true), 0) << "the knob is redrawn";
   EXPECT_EQ(CountDifferences(panel, turned, kBassKnob, false), 0) << "nothing else changes";
 
+  // Two quick clicks more than 4 pixels apart are two clicks, which leave a knob as it is.
+  editor->Click(250, 66);
+  editor->Click(250, 60);
+  editor->Settle();
+  EXPECT_NEAR(Value(kBass), 0.6, 1e-6) << "no double click 6 pixels apart";
+
   // Double click (away from the drag's press, so that the press does not pair with it).
   editor->Host().ClearCalls();
   editor->Click(250, 60);
