@@ -183,7 +183,11 @@ bool X11EditorWindow::Open(void* parent, const IRect& rect, const RasterBitmap* 
     return false;
   }
   mGc = mX->XCreateGC(mDisplay, mWindow, 0, nullptr);
-  mWriter.reset(new X11PixelWriter(*mX, mDisplay, created.visual, created.depth));
+  mWriter.reset(new (std::nothrow) X11PixelWriter(*mX, mDisplay, created.visual, created.depth));
+  if (!mGc || !mWriter) {
+    Close();
+    return false;
+  }
   mSurface = surface;
   mPeriodMs = periodMs > 0 ? periodMs : 1;
   mLastTick = Clock::now();

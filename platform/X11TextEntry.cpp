@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "BitmapFont.h"
 
@@ -34,7 +35,7 @@ X11TextEntry::~X11TextEntry() {
   if (!mWindow) return;
   // The focus goes back where it was, rather than to the root the popup would leave it to.
   if (mFocused) mX.XSetInputFocus(mDisplay, mFocusBefore, mRevertBefore, CurrentTime);
-  mX.XFreeGC(mDisplay, mGc);
+  if (mGc) mX.XFreeGC(mDisplay, mGc);
   mX.XDestroyWindow(mDisplay, mWindow);
 }
 
@@ -72,7 +73,8 @@ bool X11TextEntry::Open(const NativeEntrySpec& spec) {
   XClassHint hint{className, className};
   mX.XSetClassHint(mDisplay, mWindow, &hint);
   mGc = mX.XCreateGC(mDisplay, mWindow, 0, nullptr);
-  mWriter.reset(new X11PixelWriter(mX, mDisplay, visual, depth));
+  mWriter.reset(new (std::nothrow) X11PixelWriter(mX, mDisplay, visual, depth));
+  if (!mGc || !mWriter) return false;
 
   if (mIsList) {
     mItems.assign(spec.items, spec.items + spec.itemCount);
