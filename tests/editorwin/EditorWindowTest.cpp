@@ -417,6 +417,16 @@ TEST_F(EditorWindow, HostAutomationShowsWithinTwoTicks) {
       << "both changes are on the panel, around the entry, after two ticks";
   ASSERT_NE(editor.Entry(), nullptr);
   EXPECT_NE(editor.EntryText(), before) << "an open entry without the focus follows the parameter";
+
+  // A drop-down list follows by its selection.
+  editor.ClickAt(120, 5, true);
+  ASSERT_TRUE(editor.Settle(2));
+  const PanelControl& contour = ControlOf(6);
+  editor.ClickAt(CentreX(contour), CentreY(contour), true);
+  ASSERT_EQ(editor.EntryText(), "off");
+  editor.host.SetParameter(6, 1.0f);
+  ASSERT_TRUE(editor.Settle(2));
+  EXPECT_EQ(editor.EntryText(), "on");
 }
 
 TEST_F(EditorWindow, ClosingWithAnEntryOpenDiscardsIt) {
