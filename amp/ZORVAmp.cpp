@@ -1,7 +1,9 @@
 #include "ZORVAmp.h"
 
+#include <array>
 #include <cmath>
 #include <initializer_list>
+#include <type_traits>
 
 namespace ZORV {
 
@@ -11,310 +13,432 @@ constexpr double kGridK = 1.96896589e-07;
 
 }  // namespace
 
-ZORVAmp::ZORVAmp(const TriodeTables& tables)
-{
-    stage1.table = tables.D;
-    stage2.table = tables.A;
-    stage3.table = tables.B;
-    stage4.table = tables.C;
-    factor = 4.0;
+ZORVAmp::ZORVAmp(const TriodeTables& tables) {
+  stage1.tables[0] = tables.D;
+  stage2.tables[0] = tables.A;
+  stage3.tables[0] = tables.B;
+  stage4.tables[0] = tables.C;
+  factor = 4.0;
 }
 
-void ZORVAmp::Setup(double sampleRate)
-{
-    factor = sampleRate < 88200 ? 4.0 : 2.0;
-    f_s = factor * sampleRate;
-    step = 1 / factor;
-    prev = 0;
-    cur = 0;
-    out = 0;
+void ZORVAmp::Setup(double sampleRate) {
+  factor = sampleRate < 88200 ? 4.0 : 2.0;
+  f_s = factor * sampleRate;
+  step = 1 / factor;
+  prev = 0;
+  cur = 0;
+  out = 0;
 
-    const ZORV_Triode::Constants c1 = {stage1.table, 1, 1000000, 0.9999990000010001, 100000, 60000,
-                                       37500, 1500, 2.2e-5, 300, 0.003, 0.00075,
-                                       1 / (kGridK * 1000000)};
-    const ZORV_Triode::Constants c2 = {stage2.table, 100000, 470000, 0, 100000, 214721,
-                                       68225.8254136203, 1000, 2.2e-5, 300, 0.003, 0.00075,
-                                       1 / (kGridK * 47000000000.0)};
-    const ZORV_Triode::Constants c3 = {stage3.table, 203373.56668678334, 470000, 0.697978096040438,
-                                       330000, 347000, 169143.27917282126, 3300, 1e-5, 300,
-                                       0.0009090909090909092, 0.0002272727272727273,
-                                       1 / (kGridK * 95585576342.78816)};
-    const ZORV_Triode::Constants c4 = {stage4.table, 276697.28407063195, 1000000,
-                                       0.7832710325908988, 100000, 280000, 73684.21052631579, 1000,
-                                       2.2e-5, 300, 0.003, 0.00075,
-                                       1 / (kGridK * 276697284070.63196)};
-    stage1.Configure(c1, f_s);
-    stage2.Configure(c2, f_s);
-    stage3.Configure(c3, f_s);
-    stage4.Configure(c4, f_s);
+  // table, R_s, R_g, divider, R_out, R_k, C_k, I_b, initial I_p, 1 / (k R_s R_g); stage 2's
+  // divider and drive network follow from "Drive" in SetControls
+  const ZORV_Triode::Constants c1 = {stage1.tables[0], 1,     1000000, 0.9999990000010001,    37500, 1500,
+                                     2.2e-5,           0.003, 0.00075, 1 / (kGridK * 1000000)};
+  const ZORV_Triode::Constants c2 = {stage2.tables[0], 100000,
+                                     470000,           0,
+                                     68225.8254136203, 1000,
+                                     2.2e-5,           0.003,
+                                     0.00075,          1 / (kGridK * 47000000000.0)};
+  const ZORV_Triode::Constants c3 = {stage3.tables[0],
+                                     203373.56668678334,
+                                     470000,
+                                     0.697978096040438,
+                                     169143.27917282126,
+                                     3300,
+                                     1e-5,
+                                     0.0009090909090909092,
+                                     0.0002272727272727273,
+                                     1 / (kGridK * 95585576342.78816)};
+  const ZORV_Triode::Constants c4 = {stage4.tables[0],
+                                     276697.28407063195,
+                                     1000000,
+                                     0.7832710325908988,
+                                     73684.21052631579,
+                                     1000,
+                                     2.2e-5,
+                                     0.003,
+                                     0.00075,
+                                     1 / (kGridK * 276697284070.63196)};
+  stage1.Configure(c1, f_s);
+  stage2.Configure(c2, f_s);
+  stage3.Configure(c3, f_s);
+  stage4.Configure(c4, f_s);
 
-    C_m = 1.2995603144948932e-10;
-    level = 0.8792270531400966;
-    f_H1 = 4348.957989323812;
-    f_H2 = 4274.793706562743;
+  C_m = 1.2995603144948932e-10;
+  level = 0.8792270531400966;
+  f_H1 = 4348.957989323812;
+  f_H2 = 4274.793706562743;
 
-    toneStack.c = 2 * f_s;
-    toneStack.SetComponents(false);
-    contourApplied = 0;
+  toneStack.c = 2 * f_s;
+  toneStack.SetComponents(false);
+  contourApplied = 0;
 
-    shelf.Design(f_s);
+  shelf.Design(f_s);
 
-    couplingB1.SetCutoff(14.5, f_s);
-    couplingE.SetCutoff(9.5, f_s);
-    couplingF.SetCutoff(11.6, f_s);
-    couplingB2.SetCutoff(850.1, f_s);
-    lowCut.SetCutoff(177.1, f_s);
-    highLowpass1.SetCutoff(f_H1 + 50, f_s);
-    highLowpass2.SetCutoff(f_H2 + 50, f_s);
+  couplingB1.SetCutoff(14.5, f_s);
+  couplingE.SetCutoff(9.5, f_s);
+  couplingF.SetCutoff(11.6, f_s);
+  couplingB2.SetCutoff(850.1, f_s);
+  lowCut.SetCutoff(177.1, f_s);
+  // The amp was voiced with the two high-path lowpasses 50 Hz above the circuit's values
+  // (f_H1, f_H2) as it is first set up; a rate change re-derives them from the circuit's
+  // values alone. Both are kept: sessions and renders made with the plug-in depend on the
+  // sound at each point, and the difference is about 0.1 dB near 4 kHz.
+  highLowpass1.SetCutoff(f_H1 + 50, f_s);
+  highLowpass2.SetCutoff(f_H2 + 50, f_s);
 }
 
 // The two coupling highpasses after stage 1 hang on the drive potentiometer, whose legs
 // always add up to 1 MOhm.
-void ZORVAmp::CouplingCutoffs()
-{
-    const double R_lower = 999000 * drive;
-    const double R_upper = 1000000 - R_lower;
-    f_A = 1 / ((R_upper + R_lower + 100000 + 23204) * 6.283185300000001e-9);
-    f_B = 1 / ((1 / (1 / (R_upper + R_lower + 100000) + 1.6666666666666667e-05) + 38500)
-               * 2.953097091e-7);
+void ZORVAmp::CouplingCutoffs() {
+  const double R_lower = 999000 * drive;
+  const double R_upper = 1000000 - R_lower;
+  f_A = 1 / ((R_upper + R_lower + 100000 + 23204) * 6.283185300000001e-9);
+  f_B = 1 / ((1 / (1 / (R_upper + R_lower + 100000) + 1.6666666666666667e-05) + 38500) * 2.953097091e-7);
 }
 
 void ZORVAmp::SetControls(double bassPos, double drivePos, double loMidPos, double hiMidPos,
-                          double treblePos)
-{
-    bass = bassPos;
-    loMid = loMidPos;
-    hiMid = hiMidPos;
-    drive = drivePos / (4 - drivePos * 3);
-    trebleCtl = treblePos / (treblePos * 0.3333333333 + 0.6666666667);
+                          double treblePos) {
+  bass = bassPos;
+  loMid = loMidPos;
+  hiMid = hiMidPos;
+  drive = drivePos / (4 - drivePos * 3);
+  trebleCtl = treblePos / (treblePos * 0.3333333333 + 0.6666666667);
 
-    CouplingCutoffs();
-    const double R_lower = 999000 * drive;
-    const double R_upper = 1000000 - R_lower;
-    f_C = 1 / ((1 / (1 / R_lower + 1 / (R_upper + 138500))) * C_m * 6.2831853);
-    couplingA2.SetCutoff(f_A + 1, f_s);
-    couplingA1.SetCutoff(f_B + 1, f_s);
-    driveLowpass.SetCutoff(f_C, f_s);
+  CouplingCutoffs();
+  const double R_lower = 999000 * drive;
+  const double R_upper = 1000000 - R_lower;
+  f_C = 1 / ((1 / (1 / R_lower + 1 / (R_upper + 138500))) * C_m * 6.2831853);
+  couplingA2.SetCutoff(f_A + 1, f_s);
+  couplingA1.SetCutoff(f_B + 1, f_s);
+  driveLowpass.SetCutoff(f_C, f_s);
 
-    treble.Set(trebleCtl, f_s);
+  treble.Set(trebleCtl, f_s);
 
-    if (contour > 0.5 && !contourApplied) {
-        toneStack.SetComponents(true);
-        contourApplied = 1;
-    } else if (contour < 0.5 && contourApplied) {
-        toneStack.SetComponents(false);
-        contourApplied = 0;
+  if (contour > 0.5 && !contourApplied) {
+    toneStack.SetComponents(true);
+    contourApplied = 1;
+  } else if (contour < 0.5 && contourApplied) {
+    toneStack.SetComponents(false);
+    contourApplied = 0;
+  }
+
+  // A sample in flight keeps the grid network and tone stack it started with.
+  if (busy) return;
+
+  stage2.SetDrivenNetwork(1000000 - (1000000 - 1000) * drive);
+
+  if (!running)
+    toneStack.Discretize(bass, loMid, hiMid);
+  else if (bass != toneStack.bass || loMid != toneStack.loMid || hiMid != toneStack.hiMid)
+    toneStack.Retune(bass, loMid, hiMid);
+}
+
+void ZORVAmp::SetSampleRate(double sampleRate) {
+  factor = sampleRate < 88200 ? 4.0 : 2.0;
+  f_s = factor * sampleRate;
+
+  stage1.SetRate(f_s);
+  stage2.SetRate(f_s);
+  stage3.SetRate(f_s);
+  stage4.SetRate(f_s);
+
+  toneStack.c = 2 * f_s;
+  toneStack.SetComponents(contourApplied != 0);
+
+  CouplingCutoffs();
+  couplingA2.SetCutoff(f_A + 1, f_s);
+  couplingB2.SetCutoff(850.1, f_s);
+
+  shelf.Design(f_s);
+
+  lowCut.SetCutoff(177.1, f_s);
+  driveLowpass.SetCutoff(f_C, f_s);
+  highLowpass1.SetCutoff(f_H1, f_s);
+  highLowpass2.SetCutoff(f_H2, f_s);
+  couplingA1.SetCutoff(f_B + 1, f_s);
+  couplingB1.SetCutoff(14.5, f_s);
+  couplingE.SetCutoff(9.5, f_s);
+  couplingF.SetCutoff(11.6, f_s);
+
+  treble.Set(trebleCtl, f_s);
+
+  step = 1 / factor;
+
+  WarmUp(1e-9);
+}
+
+bool ZORVAmp::StatesFinite() const {
+  // One sum per block: it is finite only when every term is.
+  double sum = out + prev + cur;
+  for (const ZORV_Triode* s : {&stage1, &stage2, &stage3, &stage4}) sum += s->V_k + s->V_gk + s->I_p + s->I_g;
+  for (const ZORV_OnePole* p : {&driveLowpass, &highLowpass1, &highLowpass2, &couplingA1, &couplingB1,
+                                &couplingE, &couplingF, &couplingA2, &couplingB2, &lowCut})
+    sum += p->s;
+  sum += shelf.x1 + shelf.x2 + shelf.y1 + shelf.y2;
+  sum += toneStack.s1 + toneStack.s2 + toneStack.s3 + toneStack.F;
+  sum += treble.H + treble.G;
+  for (int k = 0; k < 22; ++k) sum += lowpass.ring[k].x + lowpass.ring[k].y;
+  return std::isfinite(sum);
+}
+
+void ZORVAmp::ClearStates() {
+  out = prev = cur = 0;
+  for (ZORV_Triode* s : {&stage1, &stage2, &stage3, &stage4}) s->V_k = s->V_gk = s->I_p = s->I_g = 0;
+  for (ZORV_OnePole* p : {&driveLowpass, &highLowpass1, &highLowpass2, &couplingA1, &couplingB1, &couplingE,
+                          &couplingF, &couplingA2, &couplingB2, &lowCut})
+    p->s = 0;
+  shelf.x1 = shelf.x2 = shelf.y1 = shelf.y2 = 0;
+  toneStack.s1 = toneStack.s2 = toneStack.s3 = toneStack.F = 0;
+  treble.H = treble.G = 0;
+  for (int k = 0; k < 22; ++k) lowpass.ring[k].x = lowpass.ring[k].y = 0;
+}
+
+void ZORVAmp::WarmUp(double value) {
+  double x[kChunk], y[kChunk];
+  for (int i = 0; i < kChunk; ++i) x[i] = value;
+  for (int done = 0; done < kWarmUpSamples; done += kChunk)
+    ProcessBlock(x, y, kWarmUpSamples - done < kChunk ? kWarmUpSamples - done : kChunk);
+}
+
+namespace {
+
+// Each lane of a gathered section is the same section of one amp; coefficients and state are
+// copied in, the state alone back out.
+template <class L, class Wide, class Narrow>
+void LoadSection(Wide& wide, Narrow* const* amps) {
+  constexpr int N = Lanes<L>::kCount;
+  double* fields[N][48];
+  for (int k = 0; k < N; ++k) {
+    int n = 0;
+    auto collect = [&](double& v) { fields[k][n++] = &v; };
+    amps[k]->Coefficients(collect);
+    amps[k]->State(collect);
+  }
+  int i = 0;
+  auto put = [&](L& v) {
+    double x[N];
+    for (int k = 0; k < N; ++k) x[k] = *fields[k][i];
+    v = Lanes<L>::Make(x);
+    ++i;
+  };
+  wide.Coefficients(put);
+  wide.State(put);
+}
+
+template <class L, class Wide, class Narrow>
+void StoreSection(Wide& wide, Narrow* const* amps) {
+  constexpr int N = Lanes<L>::kCount;
+  double* fields[N][8];
+  for (int k = 0; k < N; ++k) {
+    int n = 0;
+    amps[k]->State([&](double& v) { fields[k][n++] = &v; });
+  }
+  int i = 0;
+  wide.State([&](L& v) {
+    double x[N];
+    Lanes<L>::Split(v, x);
+    for (int k = 0; k < N; ++k) *fields[k][i] = x[k];
+    ++i;
+  });
+}
+
+// The sections of several amps side by side in the lanes of L, for one block.
+template <class L>
+struct GatheredParts : ChainParts<L> {
+  static constexpr int N = Lanes<L>::kCount;
+
+  void Load(ZORVAmp* const* amps) {
+    Each(amps, [](auto& wide, auto* const* narrow) { LoadSection<L>(wide, narrow); });
+    for (int k = 0; k < N; ++k) {
+      this->stage1.tables[k] = amps[k]->stage1.tables[0];
+      this->stage2.tables[k] = amps[k]->stage2.tables[0];
+      this->stage3.tables[k] = amps[k]->stage3.tables[0];
+      this->stage4.tables[k] = amps[k]->stage4.tables[0];
     }
-
-    // A sample in flight keeps the grid network and tone stack it started with.
-    if (busy)
-        return;
-
-    ZORV_Triode& s = stage2;
-    s.R_upper = 1000000 - (1000000 - 1000) * drive;
-    s.R_lower = 1000000 - s.R_upper;
-    s.R_s2 = 100000 + s.R_upper;
-    s.R_g2 = 1 / (1 / s.R_lower + 1 / 470000.0);
-    s.divider = s.R_g2 / (s.R_s2 + s.R_g2);
-    s.G_s2 = 1 / s.R_s2;
-    s.G_g2 = 1 / s.R_g2;
-    s.invKRR2 = 1 / (s.k * s.R_g2 * s.R_s2);
-    s.UpdateDrivenGrid();
-
-    if (!running)
-        toneStack.Discretize(bass, loMid, hiMid);
-    else if (bass != toneStack.bass || loMid != toneStack.loMid || hiMid != toneStack.hiMid)
-        toneStack.Retune(bass, loMid, hiMid);
-}
-
-void ZORVAmp::SetSampleRate(double sampleRate)
-{
-    factor = sampleRate < 88200 ? 4.0 : 2.0;
-    f_s = factor * sampleRate;
-
-    stage1.SetRate(f_s);
-    stage2.SetRate(f_s);
-    stage3.SetRate(f_s);
-    stage4.SetRate(f_s);
-
-    toneStack.c = 2 * f_s;
-    toneStack.SetComponents(contourApplied != 0);
-
-    CouplingCutoffs();
-    couplingA2.SetCutoff(f_A + 1, f_s);
-    couplingB2.SetCutoff(850.1, f_s);
-
-    shelf.Design(f_s);
-
-    lowCut.SetCutoff(177.1, f_s);
-    driveLowpass.SetCutoff(f_C, f_s);
-    highLowpass1.SetCutoff(f_H1, f_s);
-    highLowpass2.SetCutoff(f_H2, f_s);
-    couplingA1.SetCutoff(f_B + 1, f_s);
-    couplingB1.SetCutoff(14.5, f_s);
-    couplingE.SetCutoff(9.5, f_s);
-    couplingF.SetCutoff(11.6, f_s);
-
-    treble.Set(trebleCtl, f_s);
-
-    step = 1 / factor;
-
-    WarmUp(1e-9);
-}
-
-bool ZORVAmp::StatesFinite() const
-{
-    // One sum per block: it is finite only when every term is.
-    double sum = out + prev + cur;
-    for (const ZORV_Triode* s : {&stage1, &stage2, &stage3, &stage4})
-        sum += s->V_k + s->V_gk + s->I_p + s->I_g;
-    for (const ZORV_OnePole* p : {&driveLowpass, &highLowpass1, &highLowpass2, &couplingA1, &couplingB1,
-                                  &couplingE, &couplingF, &couplingA2, &couplingB2, &lowCut})
-        sum += p->s;
-    sum += shelf.x1 + shelf.x2 + shelf.y1 + shelf.y2;
-    sum += toneStack.s1 + toneStack.s2 + toneStack.s3 + toneStack.F;
-    sum += treble.H + treble.G;
-    for (int k = 0; k < 22; ++k)
-        sum += lowpass.xr[k] + lowpass.yr[k];
-    return std::isfinite(sum);
-}
-
-void ZORVAmp::ClearStates()
-{
-    out = prev = cur = 0;
-    for (ZORV_Triode* s : {&stage1, &stage2, &stage3, &stage4})
-        s->V_k = s->V_gk = s->I_p = s->I_g = 0;
-    for (ZORV_OnePole* p : {&driveLowpass, &highLowpass1, &highLowpass2, &couplingA1, &couplingB1, &couplingE,
-                            &couplingF, &couplingA2, &couplingB2, &lowCut})
-        p->s = 0;
-    shelf.x1 = shelf.x2 = shelf.y1 = shelf.y2 = 0;
-    toneStack.s1 = toneStack.s2 = toneStack.s3 = toneStack.F = 0;
-    treble.H = treble.G = 0;
-    for (int k = 0; k < 22; ++k)
-        lowpass.xr[k] = lowpass.yr[k] = 0;
-}
-
-void ZORVAmp::WarmUp(double value)
-{
-    double x[kChunk], y[kChunk];
-    for (int i = 0; i < kChunk; ++i)
-        x[i] = value;
-    for (int done = 0; done < kWarmUpSamples; done += kChunk)
-        ProcessBlock(x, y, kWarmUpSamples - done < kChunk ? kWarmUpSamples - done : kChunk);
-}
-
-// One oversampled pass through the chain, in four segments so that the block path can run
-// consecutive sub-samples through different segments at once.
-inline double ZORVAmp::Segment1(double u, double driveScale)
-{
-    double y = stage1.Process(u);
-    y = couplingA1.Highpass(y);
-    y = couplingA2.Highpass(y);
-    return driveLowpass.Lowpass(driveScale * y) + 1e-24;
-}
-
-inline double ZORVAmp::Segment2(double y)
-{
-    y = stage2.ProcessDriven(y);
-    y = couplingB1.Highpass(y);
-    y = couplingB2.Highpass(y);
-    if (gainHi == 0)
-        return lowCut.Highpass(y);
-    y = shelf.Process(y + 1e-24);
-    return highLowpass1.Lowpass(y + 1e-24) + 1e-24;
-}
-
-inline double ZORVAmp::Segment3(double y)
-{
-    if (gainHi == 0)
-        return y;
-    y = stage3.Process(y);
-    y = couplingE.Highpass(y);
-    return highLowpass2.Lowpass(y) + 1e-24;
-}
-
-inline double ZORVAmp::Segment4(double y)
-{
-    y = stage4.Process(y);
-    return couplingF.Highpass(y);
-}
-
-inline double ZORVAmp::Segment5(double y)
-{
-    y = y * level * 0.011 + 1e-19 + 1e-24;
-    y = toneStack.Process(y);
-    y = treble.Process(y);
-    if (trafo != 0)
-        y = TrafoCurve(y);
-    return y;
-}
-
-inline double ZORVAmp::Segment6(double y) { return lowpass.Process(y + 1e-19); }
-
-double ZORVAmp::ProcessSample(double x)
-{
-    busy = 1;
-    prev = cur;
-    cur = input * 2.2 * SafeInput(x) + 1e-19 + 1e-19;
-    phase = 0;
-    const int passes = factor > 2.0 ? 4 : 2;
-    const double driveScale = 1 - drive * 0.09;
-    for (int n = 0; n < passes; ++n) {
-        const double u = (cur - prev) * phase + prev;
-        const double z = Segment6(Segment5(Segment4(Segment3(Segment2(Segment1(u, driveScale))))));
-        if (phase == 0)
-            out = z;  // keep the sub-sample aligned with the previous input
-        phase = phase + step;
+    for (int i = 0; i < 11; ++i) {
+      double x[N], y[N];
+      for (int k = 0; k < N; ++k) x[k] = amps[k]->lowpass.X(i), y[k] = amps[k]->lowpass.Y(i);
+      this->lowpass.ring[i].x = this->lowpass.ring[i + 11].x = Lanes<L>::Make(x);
+      this->lowpass.ring[i].y = this->lowpass.ring[i + 11].y = Lanes<L>::Make(y);
     }
-    busy = 0;
-    return output * 2.2 * out + 1e-19;
+    this->lowpass.pos = 0;
+  }
+  void Store(ZORVAmp* const* amps) {
+    Each(amps, [](auto& wide, auto* const* narrow) { StoreSection<L>(wide, narrow); });
+    for (int i = 0; i < 11; ++i) {
+      double x[N], y[N];
+      Lanes<L>::Split(this->lowpass.ring[this->lowpass.pos + i].x, x);
+      Lanes<L>::Split(this->lowpass.ring[this->lowpass.pos + i].y, y);
+      for (int k = 0; k < N; ++k) {
+        amps[k]->lowpass.ring[i].x = amps[k]->lowpass.ring[i + 11].x = x[k];
+        amps[k]->lowpass.ring[i].y = amps[k]->lowpass.ring[i + 11].y = y[k];
+      }
+    }
+    for (int k = 0; k < N; ++k) amps[k]->lowpass.pos = 0;
+  }
+
+private:
+  // f(a section of these lanes, the same section of each amp), for every section but the
+  // lowpass
+  template <class Fn>
+  void Each(ZORVAmp* const* amps, Fn&& f) {
+    auto pick = [&](auto ChainParts<double>::*member) {
+      std::array<std::remove_reference_t<decltype(amps[0]->*member)>*, N> sections;
+      for (int k = 0; k < N; ++k) sections[k] = &(amps[k]->*member);
+      return sections;
+    };
+    using P = ChainParts<double>;
+    f(this->shelf, pick(&P::shelf).data());
+    f(this->treble, pick(&P::treble).data());
+    f(this->toneStack, pick(&P::toneStack).data());
+    f(this->stage1, pick(&P::stage1).data());
+    f(this->stage2, pick(&P::stage2).data());
+    f(this->stage3, pick(&P::stage3).data());
+    f(this->stage4, pick(&P::stage4).data());
+    f(this->driveLowpass, pick(&P::driveLowpass).data());
+    f(this->highLowpass1, pick(&P::highLowpass1).data());
+    f(this->highLowpass2, pick(&P::highLowpass2).data());
+    f(this->couplingA1, pick(&P::couplingA1).data());
+    f(this->couplingB1, pick(&P::couplingB1).data());
+    f(this->couplingE, pick(&P::couplingE).data());
+    f(this->couplingF, pick(&P::couplingF).data());
+    f(this->couplingA2, pick(&P::couplingA2).data());
+    f(this->couplingB2, pick(&P::couplingB2).data());
+    f(this->lowCut, pick(&P::lowCut).data());
+  }
+};
+
+// frames host samples of each amp through the chain, the amps side by side in the lanes
+// of L. Every section sees the same samples in the same order as one sample at a time
+// would give it; only the sections' work on neighbouring sub-samples is interleaved
+// (segment s runs sub-sample j - s in step j), which lets the processor overlap their
+// dependency chains.
+template <class L, bool kHi, bool kTrafo>
+void RunChain(ChainParts<L>& parts, ZORVAmp* const* amps, const double* const* x, double* const* y,
+              int frames) {
+  constexpr int N = Lanes<L>::kCount;
+  constexpr int kChunk = ZORVAmp::kChunk;
+  double driveScale[N], level[N], gainOut[N], out[N];
+  for (int k = 0; k < N; ++k) {
+    amps[k]->busy = 1;
+    driveScale[k] = 1 - amps[k]->drive * 0.09;
+    level[k] = amps[k]->level;
+    gainOut[k] = amps[k]->output * 2.2;
+    out[k] = amps[k]->out;
+  }
+  Chain<L, kHi, kTrafo> chain{parts, Lanes<L>::Make(driveScale), Lanes<L>::Make(level)};
+  const L gain = Lanes<L>::Make(gainOut);
+  L outV = Lanes<L>::Make(out);
+  const int passes = amps[0]->factor > 2.0 ? 4 : 2;
+  const int shift = passes == 4 ? 2 : 1;  // passes = 1 << shift
+  const double step = amps[0]->step;
+  L b[6][kChunk * 4];  // b[s] feeds segment s
+
+  // Step j of the pipeline: segment s works on sub-sample j - s. Unguarded steps need
+  // 5 <= j < m.
+  auto Step = [&](auto guard, int j, int m, double* const* yOut) ZORV_INLINE_LAMBDA {
+    constexpr bool kGuard = decltype(guard)::value;
+    if (!kGuard || j < m) b[1][j] = chain.Segment1(b[0][j]);
+    if (!kGuard || (j >= 1 && j - 1 < m)) b[2][j - 1] = chain.Segment2(b[1][j - 1]);
+    if (!kGuard || (j >= 2 && j - 2 < m)) b[3][j - 2] = chain.Segment3(b[2][j - 2]);
+    if (!kGuard || (j >= 3 && j - 3 < m)) b[4][j - 3] = chain.Segment4(b[3][j - 3]);
+    if (!kGuard || (j >= 4 && j - 4 < m)) b[5][j - 4] = chain.Segment5(b[4][j - 4]);
+    if (!kGuard || j >= 5) {
+      const int k = j - 5;
+      const L z = chain.Segment6(b[5][k]);
+      if ((k & ((1 << shift) - 1)) == 0) {  // the sub-sample aligned with the input
+        outV = z;
+        double v[N];
+        Lanes<L>::Split(gain * z + 1e-19, v);
+        for (int lane = 0; lane < N; ++lane) yOut[lane][k >> shift] = v[lane];
+      }
+    }
+  };
+
+  for (int start = 0; start < frames; start += kChunk) {
+    const int n = frames - start < kChunk ? frames - start : kChunk;
+    const int m = n * passes;
+    double ph = 0;
+    for (int i = 0; i < n; ++i) {
+      double prev[N], cur[N];
+      for (int k = 0; k < N; ++k) {
+        ZORVAmp& a = *amps[k];
+        a.prev = a.cur;
+        a.cur = a.input * 2.2 * ZORVAmp::SafeInput(x[k][start + i]) + 1e-19 + 1e-19;
+        prev[k] = a.prev;
+        cur[k] = a.cur;
+      }
+      const L p = Lanes<L>::Make(prev), c = Lanes<L>::Make(cur);
+      ph = 0;
+      for (int q = 0; q < passes; ++q) {
+        b[0][i * passes + q] = (c - p) * ph + p;
+        ph = ph + step;
+      }
+    }
+    for (int k = 0; k < N; ++k) amps[k]->phase = ph;
+    double* yOut[N];
+    for (int k = 0; k < N; ++k) yOut[k] = y[k] + start;
+    // The first and last five steps fill and drain the pipeline; between them every
+    // segment has work.
+    const int full = m < 5 ? 0 : m;
+    int j = 0;
+    for (; j < 5; ++j) Step(std::true_type(), j, m, yOut);
+    for (; j < full; ++j) Step(std::false_type(), j, m, yOut);
+    for (; j < m + 5; ++j) Step(std::true_type(), j, m, yOut);
+  }
+  double last[N];
+  Lanes<L>::Split(outV, last);
+  for (int k = 0; k < N; ++k) {
+    amps[k]->out = last[k];
+    amps[k]->busy = 0;
+  }
 }
 
-void ZORVAmp::ProcessBlock(const double* x, double* y, int frames)
-{
-    // Every section sees the same samples in the same order as in ProcessSample; only the
-    // sections' work on neighbouring sub-samples is interleaved (segment s runs sub-sample
-    // j - s), which lets the processor overlap their dependency chains.
-    if (frames <= 0)
-        return;
-    busy = 1;
-    const int passes = factor > 2.0 ? 4 : 2;
-    const double driveScale = 1 - drive * 0.09;
-    const double gainOut = output * 2.2;
-    // b[s] feeds segment s; segment s works on sub-sample j - s in step j
-    double b[6][kChunk * 4];
-    for (int start = 0; start < frames; start += kChunk) {
-        const int n = frames - start < kChunk ? frames - start : kChunk;
-        const int m = n * passes;
-        double ph = 0;
-        for (int i = 0; i < n; ++i) {
-            prev = cur;
-            cur = input * 2.2 * SafeInput(x[start + i]) + 1e-19 + 1e-19;
-            ph = 0;
-            for (int p = 0; p < passes; ++p) {
-                b[0][i * passes + p] = (cur - prev) * ph + prev;
-                ph = ph + step;
-            }
-        }
-        phase = ph;
-        double* yOut = y + start;
-        for (int j = 0; j < m + 5; ++j) {
-            if (j < m) b[1][j] = Segment1(b[0][j], driveScale);
-            if (j >= 1 && j - 1 < m) b[2][j - 1] = Segment2(b[1][j - 1]);
-            if (j >= 2 && j - 2 < m) b[3][j - 2] = Segment3(b[2][j - 2]);
-            if (j >= 3 && j - 3 < m) b[4][j - 3] = Segment4(b[3][j - 3]);
-            if (j >= 4 && j - 4 < m) b[5][j - 4] = Segment5(b[4][j - 4]);
-            if (j >= 5) {
-                const int k = j - 5;
-                const double z = Segment6(b[5][k]);
-                if (k % passes == 0) {
-                    out = z;
-                    yOut[k / passes] = gainOut * out + 1e-19;
-                }
-            }
-        }
-    }
-    busy = 0;
+// The path each block takes, chosen once per block.
+template <class L>
+void RunChainFor(ChainParts<L>& parts, ZORVAmp* const* amps, const double* const* x, double* const* y,
+                 int frames) {
+  const bool hi = amps[0]->gainHi != 0, trafo = amps[0]->trafo != 0;
+  if (hi && trafo)
+    RunChain<L, true, true>(parts, amps, x, y, frames);
+  else if (hi)
+    RunChain<L, true, false>(parts, amps, x, y, frames);
+  else if (trafo)
+    RunChain<L, false, true>(parts, amps, x, y, frames);
+  else
+    RunChain<L, false, false>(parts, amps, x, y, frames);
+}
+
+}  // namespace
+
+double ZORVAmp::ProcessSample(double x) {
+  double y = 0;
+  ProcessBlock(&x, &y, 1);
+  return y;
+}
+
+void ZORVAmp::ProcessBlock(const double* x, double* y, int frames) {
+  if (frames <= 0) return;
+  ZORVAmp* self = this;
+  RunChainFor<double>(*this, &self, &x, &y, frames);
+}
+
+void ZORVAmp::ProcessBlockPair(ZORVAmp& left, const double* xL, double* yL, ZORVAmp& right, const double* xR,
+                               double* yR, int frames) {
+  if (frames <= 0) return;
+  if (left.factor != right.factor || left.step != right.step || left.gainHi != right.gainHi ||
+      left.trafo != right.trafo) {
+    left.ProcessBlock(xL, yL, frames);
+    right.ProcessBlock(xR, yR, frames);
+    return;
+  }
+  ZORVAmp* amps[2] = {&left, &right};
+  const double* x[2] = {xL, xR};
+  double* y[2] = {yL, yR};
+  GatheredParts<V2> parts;
+  parts.Load(amps);
+  RunChainFor<V2>(parts, amps, x, y, frames);
+  parts.Store(amps);
 }
 
 }  // namespace ZORV

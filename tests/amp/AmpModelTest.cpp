@@ -38,7 +38,7 @@ double CutoffOf(const ZORV_OnePole& p, double fs) { return p.f * fs; }
 TEST(Triode, TableLookupClampsAndInterpolates)
 {
     ZORV_Triode t;
-    t.table = Lum::kTableD;
+    t.tables[0] = Lum::kTableD;
     const double* d = Lum::kTableD;
     EXPECT_EQ(t.PlateCurrent(4.0), d[0]) << "+4 V reads entry 0";
     EXPECT_EQ(t.PlateCurrent(1e300), d[0]) << "above range reads entry 0";
