@@ -39,8 +39,10 @@ Q19Effect::Q19Effect(audioMasterCallback host, const ZORV::Voicing& voicing)
   mStereo = ParamAt(kStereo)->mValue != 0;
   mSampleRate = float(SampleRate());
 
+  // The two amps start identical: one warm-up, copied, serves both.
   mLeft = MakeAmp();
-  mRight = MakeAmp();
+  if (mLeft)
+    mRight.reset(new (std::nothrow) ZORV::ZORVAmp(*mLeft));
 }
 
 Q19Effect::~Q19Effect() {
@@ -131,10 +133,12 @@ void Q19Effect::OnRestart() {
   if (r == mSampleRate)
     return;  // a block-size change or a suspend at the same rate leaves the amps alone
   mSampleRate = r;
-  if (mLeft)
-    mLeft->SetSampleRate(r);
-  if (mRight)
-    mRight->SetSampleRate(r);
+  if (mLeft && mRight) {
+    // both warmed up side by side in one pass
+    mLeft->Rederive(r);
+    mRight->Rederive(r);
+    ZORV::ZORVAmp::WarmUpPair(*mLeft, *mRight, ZORV::ZORVAmp::kRateChangeWarmUpLevel);
+  }
 }
 
 // An amp whose states went non-finite is cleared, and what it just played is silenced.

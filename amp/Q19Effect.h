@@ -36,7 +36,6 @@ public:
   Q19Effect(audioMasterCallback host, const ZORV::Voicing& voicing);
   ~Q19Effect() override;
 
-  const ZORV::Voicing& Voicing() const { return mVoicing; }
 
   // [any thread, instance lock held]
   void OnRestart() override;
@@ -53,7 +52,6 @@ public:
 private:
   void DeclareParameters();
   std::unique_ptr<ZORV::ZORVAmp> MakeAmp() const;
-  void ApplyControls(ZORV::ZORVAmp& amp) const;
   static void ClearIfNotFinite(ZORV::ZORVAmp& amp, double* y, int frames);
 
   const ZORV::Voicing& mVoicing;

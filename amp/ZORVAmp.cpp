@@ -134,6 +134,11 @@ void ZORVAmp::SetControls(double bassPos, double drivePos, double loMidPos, doub
 }
 
 void ZORVAmp::SetSampleRate(double sampleRate) {
+  Rederive(sampleRate);
+  WarmUp(kRateChangeWarmUpLevel);
+}
+
+void ZORVAmp::Rederive(double sampleRate) {
   factor = sampleRate < 88200 ? 4.0 : 2.0;
   f_s = factor * sampleRate;
 
@@ -163,8 +168,6 @@ void ZORVAmp::SetSampleRate(double sampleRate) {
   treble.Set(trebleCtl, f_s);
 
   step = 1 / factor;
-
-  WarmUp(1e-9);
 }
 
 bool ZORVAmp::StatesFinite() const {
@@ -198,6 +201,16 @@ void ZORVAmp::WarmUp(double value) {
   for (int i = 0; i < kChunk; ++i) x[i] = value;
   for (int done = 0; done < kWarmUpSamples; done += kChunk)
     ProcessBlock(x, y, kWarmUpSamples - done < kChunk ? kWarmUpSamples - done : kChunk);
+}
+
+void ZORVAmp::WarmUpPair(ZORVAmp& left, ZORVAmp& right, double value) {
+  constexpr int kPairChunk = 16 * kChunk;  // the pair gathers its lanes once per call
+  double x[kPairChunk], y[2][kPairChunk];
+  for (int i = 0; i < kPairChunk; ++i) x[i] = value;
+  for (int done = 0; done < kWarmUpSamples; done += kPairChunk) {
+    const int n = kWarmUpSamples - done < kPairChunk ? kWarmUpSamples - done : kPairChunk;
+    ProcessBlockPair(left, x, y[0], right, x, y[1], n);
+  }
 }
 
 namespace {

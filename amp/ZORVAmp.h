@@ -28,7 +28,11 @@ public:
   void SetControls(double bass, double drive, double loMid, double hiMid, double treble);
   // New host rate: re-derives every rate-dependent value, then warms up.
   void SetSampleRate(double sampleRate);
+  void Rederive(double sampleRate);
   void WarmUp(double value);
+  // WarmUp of two amps, side by side.
+  static void WarmUpPair(ZORVAmp& left, ZORVAmp& right, double value);
+  static constexpr double kRateChangeWarmUpLevel = 1e-9;
 
   // One host-rate sample.
   double ProcessSample(double x);
