@@ -141,7 +141,11 @@ bool IEditorWindow::OnMouseDown(int x, int y, NativeMouseButton button, const Na
     return false;
   }
   if (EntryFocused()) return false;
-  RouteMouseDown(x, y, KeysOf(keys));
+  // Some window systems report the buttons held before the press: add the pressed one.
+  IMouseKeys k = KeysOf(keys);
+  if (button == kNativeButtonRight) k.right = 1;
+  else k.left = 1;
+  RouteMouseDown(x, y, k);
   return true;
 }
 

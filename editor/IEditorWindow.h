@@ -6,7 +6,7 @@
 #include "NativeEditorWindow.h"
 #include "TextEntry.h"
 
-class IEditorWindow : public IGraphicsRaster, private NativeEditorClient {
+class IEditorWindow : public IGraphicsRaster, public NativeEditorClient {
 public:
   IEditorWindow(IEffectBase* plugin, int width, int height, int frameRate);
   ~IEditorWindow() override;

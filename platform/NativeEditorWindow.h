@@ -23,7 +23,8 @@
 //   on their own (exposure). Inside OnPaint the editor draws into its surface and calls
 //   Present(area) once; when OnPaint returns false it did not present, and the window marks
 //   the area valid without drawing (it must not ask again for it).
-// - Mouse: positions are in editor pixels (window client coordinates), keys as below.
+// - Mouse: positions are in editor pixels (window client coordinates), keys as below
+//   (buttons and modifiers down at the event; the editor adds the pressed button itself).
 //   A press calls OnMouseDown; when it returns true the window captures the mouse (moves
 //   and the release reach this window even outside it) until the release. Moves with a
 //   button down while the window holds the capture call OnDrag; moves without a button call
