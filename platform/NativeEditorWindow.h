@@ -111,7 +111,7 @@ class NativeEditorWindow {
 public:
   // Whether this platform can show an editor window at all (for X11: libX11 could be
   // loaded; no display is opened here, so a missing display fails Open instead). False for
-  // the none implementation.
+  // the none implementation. Called once per plug-in instance: keep the answer.
   static bool Available();
   // The window object for one editor; null only when out of memory. module is the plug-in
   // module (resources, its directory).

@@ -10,6 +10,8 @@ int RunInfo(const Arguments& args);
 int RunTables(const Arguments& args);
 int RunPreset(const Arguments& args);  // preset save | preset show
 int RunVersion(const Arguments& args);
+int RunPanel(const Arguments& args);
+extern const char* const kPanelHelp;
 
 // One entry of q19's command table: its name, what `q19 NAME --help` prints and what runs it.
 struct Command {

@@ -81,6 +81,7 @@ const Command kCommands[] = {
     {"info", kInfoHelp, RunInfo},
     {"tables", kTablesHelp, RunTables},
     {"preset", kPresetHelp, RunPreset},
+    {"panel", kPanelHelp, RunPanel},
     {"--version", kVersionHelp, RunVersion},
 };
 
