@@ -14,16 +14,6 @@ constexpr int kEntryTextSize = 32;  // what a committed entry can hold, terminat
 constexpr int kMaxListItems = 64;
 constexpr int kWheelDeltaPerNotch = 120;
 
-IMouseKeys KeysOf(const NativeMouseKeys& k) {
-  IMouseKeys keys;
-  keys.left = k.left;
-  keys.right = k.right;
-  keys.shift = k.shift;
-  keys.control = k.control;
-  keys.alt = k.alt;
-  return keys;
-}
-
 bool SameText(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b) {
     char x = *a, y = *b;
@@ -70,11 +60,9 @@ void* IEditorWindow::OpenEditorWindow(void* parentWindow) {
 }
 
 void IEditorWindow::CloseEditorWindow() {
+  // The window takes an open entry with it, discarded without being applied.
   if (mNative) mNative->Close();
-  // An entry open at closing is discarded without being applied.
-  mEntryControl = nullptr;
-  mEntryParam = nullptr;
-  mEntryState = TextEntryState::Idle;
+  ForgetEntry();
 }
 
 void IEditorWindow::IdleEditorWindow() {
@@ -87,6 +75,10 @@ bool IEditorWindow::PresentRect(const IRect* r) { return mNative && mNative->Pre
 
 void IEditorWindow::CloseEntry() {
   if (mNative) mNative->CloseEntry();
+  ForgetEntry();
+}
+
+void IEditorWindow::ForgetEntry() {
   mEntryControl = nullptr;
   mEntryParam = nullptr;
   mEntryState = TextEntryState::Idle;
@@ -142,7 +134,7 @@ bool IEditorWindow::OnMouseDown(int x, int y, NativeMouseButton button, const Na
   }
   if (EntryFocused()) return false;
   // Some window systems report the buttons held before the press: add the pressed one.
-  IMouseKeys k = KeysOf(keys);
+  IMouseKeys k = keys;
   if (button == kNativeButtonRight) k.right = 1;
   else k.left = 1;
   RouteMouseDown(x, y, k);
@@ -151,22 +143,22 @@ bool IEditorWindow::OnMouseDown(int x, int y, NativeMouseButton button, const Na
 
 void IEditorWindow::OnMouseUp(int x, int y, NativeMouseButton, const NativeMouseKeys& keys) {
   if (EntryFocused()) return;
-  RouteMouseUp(x, y, KeysOf(keys));
+  RouteMouseUp(x, y, keys);
 }
 
 void IEditorWindow::OnDrag(int x, int y, const NativeMouseKeys& keys) {
   if (EntryFocused()) return;
-  RouteDrag(x, y, KeysOf(keys));
+  RouteDrag(x, y, keys);
 }
 
 bool IEditorWindow::OnDoubleClick(int x, int y, const NativeMouseKeys& keys) {
   if (EntryFocused()) return false;
-  return RouteDoubleClick(x, y, KeysOf(keys));
+  return RouteDoubleClick(x, y, keys);
 }
 
 void IEditorWindow::OnWheel(int x, int y, const NativeMouseKeys& keys, int delta) {
   if (EntryFocused()) return;
-  RouteWheel(x, y, KeysOf(keys), delta / kWheelDeltaPerNotch);
+  RouteWheel(x, y, keys, delta / kWheelDeltaPerNotch);
 }
 
 void IEditorWindow::OnKey(int x, int y, int virtualKey) {

@@ -55,6 +55,7 @@ private:
   // While the entry has the keyboard focus the editor stands aside.
   bool EntryFocused() const { return EntryOpen() && mEntryState == TextEntryState::Focused; }
   void CloseEntry();
+  void ForgetEntry();
 
   NativeEditorWindow* mNative = nullptr;  // owned
   ModuleHandle mInstance = nullptr;

@@ -2,16 +2,12 @@
 // Plain records of the editor, copied by value.
 #include <cstdint>
 
+#include "NativeMouseKeys.h"
+
 class RasterBitmap;
 
-// Buttons and modifiers at a mouse event, one byte each.
-struct IMouseKeys {
-  uint8_t left = 0;
-  uint8_t right = 0;
-  uint8_t shift = 0;
-  uint8_t control = 0;
-  uint8_t alt = 0;
-};
+// Buttons and modifiers at a mouse event, as the window reports them.
+using IMouseKeys = NativeMouseKeys;
 
 enum IBlendMethod : int32_t { BlendDefault = 0, BlendCopy = 1, BlendAdd = 2, BlendDodge = 3 };
 

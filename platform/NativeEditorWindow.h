@@ -50,17 +50,9 @@
 #include <cstdint>
 
 #include "IRect.h"
+#include "NativeMouseKeys.h"
 #include "RasterBitmap.h"
 #include "ResourceLookup.h"
-
-// Mouse buttons and modifier keys at an event, one byte each.
-struct NativeMouseKeys {
-  uint8_t left = 0;
-  uint8_t right = 0;
-  uint8_t shift = 0;
-  uint8_t control = 0;
-  uint8_t alt = 0;
-};
 
 enum NativeMouseButton : int { kNativeButtonLeft = 0, kNativeButtonRight = 1 };
 
