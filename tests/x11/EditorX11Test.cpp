@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -159,10 +158,7 @@ TEST_F(X11Editor, OpensAChildWindowShowingTheDefaultPanel) {
   EXPECT_EQ(attributes.height, kHeight);
   EXPECT_EQ(attributes.map_state, IsViewable) << "mapped at once";
   EXPECT_EQ(editor->FindByClass("IEffectWndClass"), window) << "found by its class, like the Windows window";
-  FILE* golden = std::fopen(ZORV_TEST_GOLDEN_PANEL, "rb");
-  if (!golden) GTEST_SKIP() << "the editor's golden panel is not in the tree yet: " << ZORV_TEST_GOLDEN_PANEL;
-  std::fclose(golden);
-  EXPECT_TRUE(MatchesGolden(editor->EditorPixels()));
+  EXPECT_TRUE(MatchesGolden(editor->EditorPixels())) << "the first paint is the default panel";
 }
 
 TEST_F(X11Editor, ExposedAreasArePaintedAgain) {
