@@ -214,8 +214,13 @@ TEST_F(EditorWindow, OpensInTheHostWindowWithTheDefaultPanel) {
   ASSERT_TRUE(GetClassInfoA(ModuleOf(editor.host), kWindowClass, &wc));
   EXPECT_TRUE(wc.style & CS_DBLCLKS) << "double clicks arrive as such";
 
-  EXPECT_EQ(PictureDifference(editor.Shown(), ExpectedPanel(values), PixelArea{0, 0, kPanelWidth, kPanelHeight}), "")
-      << "the first paint: the panel composed from its images";
+  const Picture shown = editor.Shown();
+  const PixelArea all{0, 0, kPanelWidth, kPanelHeight};
+  const Picture golden = LoadPicture(ZORV_TEST_GOLDEN_PANEL);
+  ASSERT_EQ(golden.width, kPanelWidth) << "the editor's golden panel " << ZORV_TEST_GOLDEN_PANEL;
+  EXPECT_EQ(PictureDifference(shown, golden, all), "") << "the first paint is the golden default panel";
+  EXPECT_EQ(PictureDifference(shown, ExpectedPanel(values), all), "")
+      << "and the panel composed from its images, as the other checks expect it";
   EXPECT_TRUE(editor.host.calls.empty()) << "opening tells the host nothing";
 }
 
