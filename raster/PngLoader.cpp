@@ -31,6 +31,15 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
   if (reader->overrun > (size_t(1) << 20)) png_error(png, "read past the end of the image");
 }
 
+// libpng reports here, never on the host's standard error: an error ends the decode at its
+// setjmp, a warning is dropped. The loader's null result is the report.
+void SilentError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void SilentWarning(png_structp, png_const_charp) {}
+
+png_structp CreateReader() {
+  return png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
+}
+
 // Decodes an image whose read structures and input are set up. Every colour type comes
 // out as bytes alpha, red, green, blue, then each pixel is turned into its word.
 RasterBitmap* DecodePng(png_structp png, png_infop info, RasterBitmap* target) {
@@ -91,7 +100,7 @@ RasterBitmap* LoadPngResource(ModuleHandle instance, int id, RasterBitmap* targe
   ResourceBytes res;
   if (!FindModuleResource(instance, id, "PNG", res) || res.size < 8 || !res.data) return nullptr;
   if (png_sig_cmp(const_cast<png_bytep>(res.data), 0, 8) != 0) return nullptr;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = CreateReader();
   if (!png) return nullptr;
   png_infop info = png_create_info_struct(png);
   if (!info) {
@@ -110,7 +119,7 @@ RasterBitmap* LoadPngFile(const char* path, bool checkExtension, RasterBitmap* t
   if (checkExtension && !ExtensionIs(path, ".png")) return nullptr;
   std::FILE* file = OpenFileUtf8(path, "rb");
   if (!file) return nullptr;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = CreateReader();
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   RasterBitmap* bitmap = nullptr;
   if (info) {

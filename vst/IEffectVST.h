@@ -67,6 +67,9 @@ private:
   bool mDoesMidi;
   IStateChunk mProgramChunk;
   IStateChunk mBankChunk;
+  // What the host restores is read from here, so that the chunks handed out above change
+  // only at the next request of their kind, even while a host thread still encodes one.
+  IStateChunk mRestoreChunk;
   AEffect mEffect;
 };
 

@@ -222,7 +222,7 @@ VstIntPtr IEffectVST::SetChunk(VstInt32 index, VstIntPtr byteCount, const void* 
   // A missing or impossible chunk changes nothing.
   if (!ptr || byteCount < 0 || byteCount > INT32_MAX) return 0;
   const bool bank = index == 0;
-  IStateChunk& chunk = bank ? mBankChunk : mProgramChunk;
+  IStateChunk& chunk = mRestoreChunk;
   chunk.GrowZeroed(int32_t(byteCount));
   if (chunk.Size() != byteCount) return 0;  // no memory for it
   if (byteCount) std::memcpy(chunk.Data(), ptr, size_t(byteCount));
@@ -242,8 +242,10 @@ VstIntPtr IEffectVST::SetChunk(VstInt32 index, VstIntPtr byteCount, const void* 
 
 VstIntPtr IEffectVST::ProcessEvents(const VstEvents* events) {
   if (!events) return 0;
+  // The record declares two slots; hosts put as many as they send right there.
+  VstEvent* const* list = events->events;
   for (VstInt32 i = 0; i < events->numEvents; ++i) {
-    const VstEvent* event = events->events[i];
+    const VstEvent* event = list[i];
     if (!event) continue;
     if (event->type == kVstMidiType) {
       const VstMidiEvent* midi = reinterpret_cast<const VstMidiEvent*>(event);

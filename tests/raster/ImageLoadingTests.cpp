@@ -3,6 +3,12 @@
 #include <png.h>
 #include <zlib.h>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,6 +20,42 @@
 #include "TestImages.h"
 
 namespace {
+
+// What the process writes to its standard error while alive: the plug-in shares it with
+// the host, so the loaders must say nothing there.
+class StandardErrorCapture {
+public:
+  explicit StandardErrorCapture(const std::string& path) : mPath(path) {
+    std::fflush(stderr);
+    mSaved = dup(2);
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+      dup2(fileno(f), 2);
+      std::fclose(f);
+    }
+  }
+  ~StandardErrorCapture() { Restore(); }
+  std::string Restore() {
+    if (mSaved >= 0) {
+      std::fflush(stderr);
+      dup2(mSaved, 2);
+      close(mSaved);
+      mSaved = -1;
+    }
+    std::string text;
+    if (std::FILE* f = std::fopen(mPath.c_str(), "rb")) {
+      char buffer[256];
+      size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+      std::fclose(f);
+    }
+    std::remove(mPath.c_str());
+    return text;
+  }
+
+private:
+  std::string mPath;
+  int mSaved = -1;
+};
 
 using BitmapPtr = std::unique_ptr<RasterBitmap>;
 
@@ -197,13 +239,14 @@ TEST(ImageFiles, ExtensionsAndLoaderList) {
   ASSERT_TRUE(list && list->next) << "two file loaders are registered";
   EXPECT_EQ(list->load, &LoadPngFile) << "PNG first";
   EXPECT_EQ(list->next->load, &LoadJpegFile) << "JPEG second";
-  EXPECT_EQ(0, std::memcmp(PngFileTypes(), "PNG files (*.PNG)\0*.PNG\0\0", 26)) << "PNG filter pair";
+  EXPECT_EQ(0, std::memcmp(PngFileTypes(), "PNG files (*.PNG)\0*.PNG\0", 25)) << "PNG filter pair";
   EXPECT_STREQ(JpegFileTypes() + 33, "*.JPG;*.JPEG;*.JFIF") << "JPEG filter pattern";
   for (const std::string& p : {pngPath, jpegPath, round}) std::remove(p.c_str());
 }
 
 // Damaged images through every loader: each gives null, or (JPEG) an image of the
-// undamaged size; none may crash or read outside its data.
+// undamaged size, and says nothing on standard error; none may crash or read outside its
+// data.
 TEST(DamagedImages, EveryLoaderSurvives) {
   Bytes png = MakeRgbaPng(16, 16, SamplePixels());
   Bytes jpeg = MakeJpeg(16, 16, 3, 128);
@@ -244,6 +287,7 @@ TEST(DamagedImages, EveryLoaderSurvives) {
   Resources res(specs, "damaged.exe");
   ASSERT_NE(res.Module(), nullptr) << "a resource module could not be made";
   std::string path = ScratchPath("damaged.img");
+  StandardErrorCapture capture(ScratchPath("damaged.stderr"));
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     ASSERT_TRUE(WriteFile(path, c.bytes)) << "scratch file for " << c.what;
@@ -261,5 +305,6 @@ TEST(DamagedImages, EveryLoaderSurvives) {
       }
     }
   }
+  EXPECT_EQ(capture.Restore(), "") << "the loaders wrote to standard error";
   std::remove(path.c_str());
 }
