@@ -106,10 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     e = CreateFuzzedPlugin();
     if (!e) std::abort();
     FuzzDispatch(e, effOpen);
-    void* chunk = nullptr;
-    const VstIntPtr bytes = FuzzDispatch(e, effGetChunk, 0, 0, &chunk);
-    if (bytes <= 0 || !chunk) std::abort();
-    defaults.assign(static_cast<unsigned char*>(chunk), static_cast<unsigned char*>(chunk) + bytes);
+    defaults = SavedChunk(e, true);
+    if (defaults.empty()) std::abort();
   }
   Reset(e, defaults);
   FuzzBytes in(data, size);

@@ -25,5 +25,13 @@ void Require(const T* samples, int frames) {
 }  // namespace
 
 AEffect* CreateFuzzedPlugin() { return VSTCreateInstance(CreateQ19, SilentHost); }
+
+std::vector<unsigned char> SavedChunk(AEffect* e, bool bank) {
+  void* data = nullptr;
+  const VstIntPtr size = FuzzDispatch(e, effGetChunk, bank ? 0 : 1, 0, &data);
+  if (size <= 0 || !data) return {};
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  return std::vector<unsigned char>(bytes, bytes + size);
+}
 void RequireFinite(const float* samples, int frames) { Require(samples, frames); }
 void RequireFinite(const double* samples, int frames) { Require(samples, frames); }

@@ -9,14 +9,6 @@
 #include "FuzzPlugin.h"
 
 namespace {
-std::vector<unsigned char> Chunk(AEffect* e, bool bank) {
-  void* data = nullptr;
-  const VstIntPtr size = FuzzDispatch(e, effGetChunk, bank ? 0 : 1, 0, &data);
-  if (size <= 0 || !data) return {};
-  const unsigned char* bytes = static_cast<const unsigned char*>(data);
-  return std::vector<unsigned char>(bytes, bytes + size);
-}
-
 void Play(AEffect* e) {
   float left[256], right[256], outL[256], outR[256];
   for (int i = 0; i < 256; ++i) left[i] = right[i] = float((i % 50) - 25) * 0.02f;
@@ -37,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     effect = CreateFuzzedPlugin();
     if (!effect) std::abort();
     FuzzDispatch(effect, effOpen);
-    defaults = Chunk(effect, true);
+    defaults = SavedChunk(effect, true);
   }
   FuzzDispatch(effect, effSetChunk, 0, VstIntPtr(defaults.size()), defaults.data());
 
@@ -50,10 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Play(effect);
   if (accepted) {
     // a state that was taken saves, restores and saves again to the same bytes
-    const std::vector<unsigned char> saved = Chunk(effect, bank);
+    const std::vector<unsigned char> saved = SavedChunk(effect, bank);
     std::vector<unsigned char> again(saved);
     FuzzDispatch(effect, effSetChunk, bank ? 0 : 1, VstIntPtr(again.size()), again.data());
-    if (Chunk(effect, bank) != saved) {
+    if (SavedChunk(effect, bank) != saved) {
       std::fprintf(stderr, "a restored state saves differently\n");
       std::abort();
     }

@@ -13,8 +13,10 @@
 #include <random>
 #include <vector>
 
+#include "AllocationCount.h"
 #include "PluginBinaries.h"
 #include "ProcessMemory.h"
+
 
 namespace {
 
@@ -180,6 +182,35 @@ TEST_P(Torture, InstanceCyclesDoNotGrow) {
               (long long)after);
   if (before > 0) {
     EXPECT_LT(after - before, 1 << 20) << "grows by " << (after - before) << " bytes";
+  }
+}
+
+// No process call allocates: any block size, oversized calls, all three modes, mono and stereo.
+TEST_P(Torture, ProcessCallsDoNotAllocate) {
+  if (AllocationCount() < 0) GTEST_SKIP() << "a Windows DLL allocates through its own runtime";
+  auto host = OpenPlugin(GetParam());
+  ASSERT_TRUE(host);
+  AEffect* e = host->Effect();
+  const long atStart = AllocationCount();
+  host->Dispatch(effSetBlockSize, 0, 256);  // the scratch buffers shrink and move
+  host->Dispatch(effSetBlockSize, 0, 8192);
+  host->Dispatch(effSetBlockSize, 0, 256);
+  ASSERT_GT(AllocationCount(), atStart) << "the count does not see the plug-in's own allocations";
+  std::vector<float> a(5000, 0.25f), b(5000, -0.25f), l(5000), r(5000);
+  std::vector<double> aD(5000, 0.25), bD(5000, -0.25), lD(5000), rD(5000);
+  float* in[2] = {a.data(), b.data()};
+  float* out[2] = {l.data(), r.data()};
+  double* inD[2] = {aD.data(), bD.data()};
+  double* outD[2] = {lD.data(), rD.data()};
+  for (float stereo : {0.0f, 1.0f}) {
+    host->SetParameter(10, stereo);
+    for (int frames : {0, 1, 7, 256, 257, 5000}) {
+      const long before = AllocationCount();
+      e->processReplacing(e, in, out, frames);
+      e->process(e, in, out, frames);
+      e->processDoubleReplacing(e, inD, outD, frames);
+      EXPECT_EQ(AllocationCount() - before, 0) << frames << " frames, stereo " << stereo;
+    }
   }
 }
 
