@@ -180,9 +180,11 @@ TEST_P(Torture, InstanceCyclesDoNotGrow) {
   const int64_t after = ProcessMemoryBytes();
   std::printf("[ memory   ] %s: %lld bytes before, %lld after 100 cycles\n", GetParam(), (long long)before,
               (long long)after);
+#if !defined(__SANITIZE_ADDRESS__)  // its quarantine holds freed memory; its leak check stands in
   if (before > 0) {
     EXPECT_LT(after - before, 1 << 20) << "grows by " << (after - before) << " bytes";
   }
+#endif
 }
 
 // No process call allocates: any block size, oversized calls, all three modes, mono and stereo.
