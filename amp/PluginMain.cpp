@@ -19,12 +19,16 @@ const ZORV::Voicing& BinaryVoicing() {
 }
 
 namespace {
-IEffectVST* CreateQ19(audioMasterCallback host) { return new (std::nothrow) Q19Effect(host); }
+IEffectVST* CreateQ19(audioMasterCallback host) {
+  return new (std::nothrow) Q19Effect(host);
+}
 }  // namespace
 
 extern "C" {
 
-ZORV_EXPORT AEffect* VST_CALL VSTPluginMain(audioMasterCallback host) { return VSTCreateInstance(CreateQ19, host); }
+ZORV_EXPORT AEffect* VST_CALL VSTPluginMain(audioMasterCallback host) {
+  return VSTCreateInstance(CreateQ19, host);
+}
 
 #ifndef _WIN32
 // Older hosts look for "main", the same function. On Windows the module-definition file

@@ -41,8 +41,7 @@ Q19Effect::Q19Effect(audioMasterCallback host, const ZORV::Voicing& voicing)
 
   // The two amps start identical: one warm-up, copied, serves both.
   mLeft = MakeAmp();
-  if (mLeft)
-    mRight.reset(new (std::nothrow) ZORV::ZORVAmp(*mLeft));
+  if (mLeft) mRight.reset(new (std::nothrow) ZORV::ZORVAmp(*mLeft));
 }
 
 Q19Effect::~Q19Effect() {
@@ -69,8 +68,7 @@ void Q19Effect::DeclareParameters() {
 std::unique_ptr<ZORV::ZORVAmp> Q19Effect::MakeAmp() const {
   const ZORV::TriodeTables tables = {mVoicing.tableA, mVoicing.tableB, mVoicing.tableC, mVoicing.tableD};
   std::unique_ptr<ZORV::ZORVAmp> amp(new (std::nothrow) ZORV::ZORVAmp(tables));
-  if (!amp)
-    return amp;
+  if (!amp) return amp;
   amp->Setup(mSampleRate);
   amp->SetControls(mBass, mDrive, mLoMid, mHiMid, mTreble);
   // drive and treble keep the tapered values SetControls just stored
@@ -92,46 +90,70 @@ void Q19Effect::OnParameterChanged(int index) {
   if (param) {
     const double v = param->mValue;
     for (ZORV::ZORVAmp* amp : amps) {
-      if (!amp)
-        continue;
+      if (!amp) continue;
       switch (index) {
-        case kInput: mInput = float(v); amp->input = mInput; break;
-        case kDrive: mDrive = float(v); amp->drive = mDrive; break;
-        case kBass: mBass = float(v); amp->bass = mBass; break;
-        case kLoMid: mLoMid = float(v); amp->loMid = mLoMid; break;
-        case kHiMid: mHiMid = float(v); amp->hiMid = mHiMid; break;
-        case kTreble: mTreble = float(v); amp->trebleCtl = mTreble; break;
-        case kContour: mContour = v >= 0.5; amp->contour = mContour ? 1.0 : 0.0; break;
-        case kGainHi: mGainHi = v != 0; amp->gainHi = mGainHi ? 1.0 : 0.0; break;
-        case kOutput: mOutput = float(v); amp->output = mOutput; break;
-        case kTrafo: mTrafo = v != 0; amp->trafo = mTrafo ? 1.0 : 0.0; break;
+        case kInput:
+          mInput = float(v);
+          amp->input = mInput;
+          break;
+        case kDrive:
+          mDrive = float(v);
+          amp->drive = mDrive;
+          break;
+        case kBass:
+          mBass = float(v);
+          amp->bass = mBass;
+          break;
+        case kLoMid:
+          mLoMid = float(v);
+          amp->loMid = mLoMid;
+          break;
+        case kHiMid:
+          mHiMid = float(v);
+          amp->hiMid = mHiMid;
+          break;
+        case kTreble:
+          mTreble = float(v);
+          amp->trebleCtl = mTreble;
+          break;
+        case kContour:
+          mContour = v >= 0.5;
+          amp->contour = mContour ? 1.0 : 0.0;
+          break;
+        case kGainHi:
+          mGainHi = v != 0;
+          amp->gainHi = mGainHi ? 1.0 : 0.0;
+          break;
+        case kOutput:
+          mOutput = float(v);
+          amp->output = mOutput;
+          break;
+        case kTrafo:
+          mTrafo = v != 0;
+          amp->trafo = mTrafo ? 1.0 : 0.0;
+          break;
         case kStereo: mStereo = v != 0; break;
         default: break;
       }
     }
   }
   for (ZORV::ZORVAmp* amp : amps)
-    if (amp)
-      amp->SetControls(mBass, mDrive, mLoMid, mHiMid, mTreble);
+    if (amp) amp->SetControls(mBass, mDrive, mLoMid, mHiMid, mTreble);
 }
 
 void Q19Effect::OnMainsChanged(bool on) {
   // Switched off, the amps hold no signal worth carrying: tone moves apply at once.
   if (!on) {
-    if (mLeft)
-      mLeft->running = false;
-    if (mRight)
-      mRight->running = false;
+    if (mLeft) mLeft->running = false;
+    if (mRight) mRight->running = false;
   }
 }
 
 void Q19Effect::OnRestart() {
   const double rate = SampleRate();
-  if (!(rate >= kMinRate && rate <= kMaxRate))
-    return;
+  if (!(rate >= kMinRate && rate <= kMaxRate)) return;
   const float r = float(std::trunc(rate));
-  if (r == mSampleRate)
-    return;  // a block-size change or a suspend at the same rate leaves the amps alone
+  if (r == mSampleRate) return;  // a block-size change or a suspend at the same rate leaves the amps alone
   mSampleRate = r;
   if (mLeft && mRight) {
     // both warmed up side by side in one pass
@@ -143,19 +165,15 @@ void Q19Effect::OnRestart() {
 
 // An amp whose states went non-finite is cleared, and what it just played is silenced.
 void Q19Effect::ClearIfNotFinite(ZORV::ZORVAmp& amp, double* y, int frames) {
-  if (amp.StatesFinite())
-    return;
+  if (amp.StatesFinite()) return;
   amp.ClearStates();
-  for (int i = 0; i < frames; ++i)
-    y[i] = 0.0;
+  for (int i = 0; i < frames; ++i) y[i] = 0.0;
 }
 
 void Q19Effect::ProcessBlock(double** inputs, double** outputs, int frames) {
-  if (frames <= 0)
-    return;
+  if (frames <= 0) return;
   if (!mLeft || !mRight) {  // no memory for the amps at construction: play silence
-    for (int i = 0; i < frames; ++i)
-      outputs[0][i] = outputs[1][i] = 0.0;
+    for (int i = 0; i < frames; ++i) outputs[0][i] = outputs[1][i] = 0.0;
     return;
   }
   mLeft->running = mRight->running = true;

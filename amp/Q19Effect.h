@@ -36,7 +36,6 @@ public:
   Q19Effect(audioMasterCallback host, const ZORV::Voicing& voicing);
   ~Q19Effect() override;
 
-
   // [any thread, instance lock held]
   void OnRestart() override;
   void OnMainsChanged(bool on) override;
@@ -63,4 +62,3 @@ private:
   unsigned char mContour = 0, mGainHi = 0, mTrafo = 0, mStereo = 0;
   std::unique_ptr<ZORV::ZORVAmp> mLeft, mRight;
 };
-

@@ -17,12 +17,14 @@ struct Placement {
   int x;
   int param;
 };
-constexpr Placement kKnobs[] = {{90, Q19Effect::kInput},   {155, Q19Effect::kDrive}, {218, Q19Effect::kBass},
-                                {279, Q19Effect::kLoMid},  {340, Q19Effect::kHiMid}, {402, Q19Effect::kTreble},
+constexpr Placement kKnobs[] = {{90, Q19Effect::kInput},  {155, Q19Effect::kDrive}, {218, Q19Effect::kBass},
+                                {279, Q19Effect::kLoMid}, {340, Q19Effect::kHiMid}, {402, Q19Effect::kTreble},
                                 {550, Q19Effect::kOutput}};
 // "Stereo" sits left of "Trafo" on the panel though it comes after it in the list.
-constexpr Placement kSwitches[] = {{465, Q19Effect::kContour}, {498, Q19Effect::kGainHi},
-                                   {642, Q19Effect::kTrafo},   {613, Q19Effect::kStereo}};
+constexpr Placement kSwitches[] = {{465, Q19Effect::kContour},
+                                   {498, Q19Effect::kGainHi},
+                                   {642, Q19Effect::kTrafo},
+                                   {613, Q19Effect::kStereo}};
 }  // namespace
 
 IEditorWindow* BuildQ19Panel(IEffectBase* plugin) {
@@ -34,6 +36,7 @@ IEditorWindow* BuildQ19Panel(IEffectBase* plugin) {
     panel->AddControl(new (std::nothrow) IKnobMultiControl(plugin, k.x, kKnobTop, k.param, knob));
   const IBitmapStrip button = panel->LoadStrip(100, "img/q19_buttonled.png", 2);
   for (const Placement& s : kSwitches)
-    panel->AddControl(new (std::nothrow) ISwitchControl(plugin, s.x, kSwitchTop, s.param, button, BlendDefault));
+    panel->AddControl(new (std::nothrow)
+                          ISwitchControl(plugin, s.x, kSwitchTop, s.param, button, BlendDefault));
   return panel;
 }

@@ -5,8 +5,9 @@
 namespace ZORV {
 
 const Voicing& DarVoicing() {
-  static const Voicing voicing{"Dar", "ZORV Q19 v1.6 Dar", 0x56713744 /* 'Vq7D' */,
-                               Dar::kTableA, Dar::kTableB, Dar::kTableC, Dar::kTableD};
+  static const Voicing voicing{"Dar",        "ZORV Q19 v1.6 Dar", 0x56713744 /* 'Vq7D' */,
+                               Dar::kTableA, Dar::kTableB,        Dar::kTableC,
+                               Dar::kTableD};
   return voicing;
 }
 

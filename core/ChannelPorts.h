@@ -21,6 +21,6 @@ struct InputPort {
 struct OutputPort {
   bool connected = false;
   double** slot = nullptr;
-  float* hostFloatBuffer = nullptr;  // set per block by the float paths
+  float* hostFloatBuffer = nullptr;       // set per block by the float paths
   HeapBuffer scratch{HeapBuffer::kPage};  // block-size doubles
 };

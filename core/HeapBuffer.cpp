@@ -5,7 +5,9 @@
 #include <cstring>
 #include <limits>
 
-HeapBuffer::~HeapBuffer() { std::free(mData); }
+HeapBuffer::~HeapBuffer() {
+  std::free(mData);
+}
 
 void* HeapBuffer::SetByteSize(int32_t newSize, bool allowShrink) {
   if (newSize == mSize) return Data();

@@ -12,9 +12,9 @@ struct HostName {
 // The order decides: "live" is found in any text that contains it before the later rows
 // are tried. Codes 2, 6, 10, 11 and 19 are never produced.
 constexpr HostName kHostNames[] = {
-    {"cubase", 3},   {"reaper", 1},   {"nuendo", 4},    {"cakewalk", 5},  {"samplitude", 8},
-    {"fruity", 7},   {"live", 9},     {"melodyne", 12}, {"vstmanlib", 13}, {"aulab", 14},
-    {"forte", 15},   {"chainer", 16}, {"audition", 17}, {"orion", 18},    {"sawstudio", 20},
+    {"cubase", 3}, {"reaper", 1},   {"nuendo", 4},    {"cakewalk", 5},   {"samplitude", 8},
+    {"fruity", 7}, {"live", 9},     {"melodyne", 12}, {"vstmanlib", 13}, {"aulab", 14},
+    {"forte", 15}, {"chainer", 16}, {"audition", 17}, {"orion", 18},     {"sawstudio", 20},
 };
 }  // namespace
 

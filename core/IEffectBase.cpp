@@ -8,9 +8,8 @@
 #include "Trace.h"
 
 IEffectBase::IEffectBase(int nParams, const char* channelIOStr, int nPresets, const char* effectName,
-                         const char* productName, const char* makerName, int32_t version,
-                         int32_t uniqueID, int32_t secondID, int latency, bool /*doesMidi*/,
-                         bool doesChunks, bool isInstrument)
+                         const char* productName, const char* makerName, int32_t version, int32_t uniqueID,
+                         int32_t secondID, int latency, bool /*doesMidi*/, bool doesChunks, bool isInstrument)
     : mUniqueID(uniqueID),
       mSecondID(secondID),
       mVersion(version),
@@ -75,9 +74,15 @@ IEffectBase::~IEffectBase() {
 }
 
 // The defaults only wait until no other thread is inside the instance.
-void IEffectBase::OnRestart() { ScopedLock hold(mLock); }
-void IEffectBase::OnParameterChanged(int) { ScopedLock hold(mLock); }
-void IEffectBase::OnMainsChanged(bool) { ScopedLock hold(mLock); }
+void IEffectBase::OnRestart() {
+  ScopedLock hold(mLock);
+}
+void IEffectBase::OnParameterChanged(int) {
+  ScopedLock hold(mLock);
+}
+void IEffectBase::OnMainsChanged(bool) {
+  ScopedLock hold(mLock);
+}
 
 void IEffectBase::ProcessBlock(double** inputs, double** outputs, int frames) {
   const int nIn = InputPortCount();
@@ -95,17 +100,25 @@ void IEffectBase::ProcessBlock(double** inputs, double** outputs, int frames) {
   }
 }
 
-void IEffectBase::HandleMidi(const MidiMessage& message) { EmitMidi(message); }
+void IEffectBase::HandleMidi(const MidiMessage& message) {
+  EmitMidi(message);
+}
 
 bool IEffectBase::MidiKeyLabel(int, char* text) {
   if (text) text[0] = 0;
   return false;
 }
 
-bool IEffectBase::WriteState(IStateChunk& chunk) { return SerializeParams(chunk); }
-int IEffectBase::ReadState(const IStateChunk& chunk, int position) { return UnserializeParams(chunk, position); }
+bool IEffectBase::WriteState(IStateChunk& chunk) {
+  return SerializeParams(chunk);
+}
+int IEffectBase::ReadState(const IStateChunk& chunk, int position) {
+  return UnserializeParams(chunk, position);
+}
 
-HostKind IEffectBase::QueryHostKind() { return mHostKind; }
+HostKind IEffectBase::QueryHostKind() {
+  return mHostKind;
+}
 
 void IEffectBase::AttachEditor(IEditor* editor) {
   if (!editor) return;
@@ -141,7 +154,9 @@ void IEffectBase::ChangeBlockSize(int frames) {
   mBlockSize = usable;
 }
 
-void IEffectBase::ChangeLatency(int samples) { mLatency = samples; }
+void IEffectBase::ChangeLatency(int samples) {
+  mLatency = samples;
+}
 
 void IEffectBase::SetParameterFromGUI(int i, double normalised) {
   TracePoint("IEffectBase::SetParameterFromGUI", __LINE__, "%d:%f", i, normalised);
@@ -200,7 +215,8 @@ void IEffectBase::SetHost(const char* productText, int32_t version) {
   mHostKind = HostKindFromName(productText);
   mHostVersion = version;
   char versionText[32];
-  std::snprintf(versionText, sizeof versionText, "v%d.%d", int(uint32_t(version) >> 16), int((version >> 8) & 0xFF));
+  std::snprintf(versionText, sizeof versionText, "v%d.%d", int(uint32_t(version) >> 16),
+                int((version >> 8) & 0xFF));
   TracePoint("IEffectBase::SetHost", __LINE__, "host_%sknown:%s:%s", mHostKind == kHostUnknown ? "un" : "",
              productText ? productText : "", versionText);
 }

@@ -28,33 +28,33 @@ public:
               int32_t secondID, int latency, bool doesMidi, bool doesChunks, bool isInstrument);
 
   // Virtual interface, in slot order.
-  virtual ~IEffectBase();                                                  // 0
-  virtual void OnRestart();                                                // 1
-  virtual void OnParameterChanged(int index);                              // 2
-  virtual void ProcessBlock(double** inputs, double** outputs, int frames); // 3
-  virtual void OnEditorOpened() {}                                         // 4
-  virtual void OnEditorClosed() {}                                         // 5
-  virtual void EmptyHook() {}                                              // 6
-  virtual void OnMainsChanged(bool on);                                    // 7
-  virtual void HandleMidi(const MidiMessage& message);                     // 8
-  virtual bool MidiKeyLabel(int key, char* text);                          // 9
-  virtual bool WriteState(IStateChunk& chunk);                             // 10
-  virtual int ReadState(const IStateChunk& chunk, int position);           // 11
-  virtual void HostBeginEdit(int index) = 0;                               // 12
-  virtual void HostAutomate(int index, double normalised) = 0;             // 13
-  virtual void HostEndEdit(int index) = 0;                                 // 14
-  virtual int HostSamplePosition() = 0;                                    // 15
-  virtual double HostTempo() = 0;                                          // 16
-  virtual void HostTimeSignature(int* numerator, int* denominator) = 0;    // 17
-  virtual HostKind QueryHostKind();                                        // 18
-  virtual void EditorSizeChanged(int width, int height) = 0;               // 19
-  virtual void ReservedHook(int) {}                                        // 20
-  virtual void OnHostOpen() = 0;                                           // 21
-  virtual void AttachEditor(IEditor* editor);                        // 22
-  virtual void ChangeBlockSize(int frames);                                // 23
-  virtual void ChangeLatency(int samples);                                 // 24
-  virtual bool EmitMidi(const MidiMessage& message) = 0;                   // 25
-  virtual bool EmitMidiList(const HeapBuffer& list) = 0;                   // 26
+  virtual ~IEffectBase();                                                    // 0
+  virtual void OnRestart();                                                  // 1
+  virtual void OnParameterChanged(int index);                                // 2
+  virtual void ProcessBlock(double** inputs, double** outputs, int frames);  // 3
+  virtual void OnEditorOpened() {}                                           // 4
+  virtual void OnEditorClosed() {}                                           // 5
+  virtual void EmptyHook() {}                                                // 6
+  virtual void OnMainsChanged(bool on);                                      // 7
+  virtual void HandleMidi(const MidiMessage& message);                       // 8
+  virtual bool MidiKeyLabel(int key, char* text);                            // 9
+  virtual bool WriteState(IStateChunk& chunk);                               // 10
+  virtual int ReadState(const IStateChunk& chunk, int position);             // 11
+  virtual void HostBeginEdit(int index) = 0;                                 // 12
+  virtual void HostAutomate(int index, double normalised) = 0;               // 13
+  virtual void HostEndEdit(int index) = 0;                                   // 14
+  virtual int HostSamplePosition() = 0;                                      // 15
+  virtual double HostTempo() = 0;                                            // 16
+  virtual void HostTimeSignature(int* numerator, int* denominator) = 0;      // 17
+  virtual HostKind QueryHostKind();                                          // 18
+  virtual void EditorSizeChanged(int width, int height) = 0;                 // 19
+  virtual void ReservedHook(int) {}                                          // 20
+  virtual void OnHostOpen() = 0;                                             // 21
+  virtual void AttachEditor(IEditor* editor);                                // 22
+  virtual void ChangeBlockSize(int frames);                                  // 23
+  virtual void ChangeLatency(int samples);                                   // 24
+  virtual bool EmitMidi(const MidiMessage& message) = 0;                     // 25
+  virtual bool EmitMidiList(const HeapBuffer& list) = 0;                     // 26
 
   // Parameters.
   IParameter* ParamAt(int i) const { return mParams.Get(i); }

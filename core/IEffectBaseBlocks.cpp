@@ -4,7 +4,9 @@
 #include "IEffectBase.h"
 
 namespace {
-double* Scratch(HeapBuffer& scratch) { return reinterpret_cast<double*>(scratch.Data()); }
+double* Scratch(HeapBuffer& scratch) {
+  return reinterpret_cast<double*>(scratch.Data());
+}
 
 // frames never exceeds what the scratch holds (the binding slices longer blocks).
 int Held(const HeapBuffer& scratch, int frames) {
@@ -13,7 +15,8 @@ int Held(const HeapBuffer& scratch, int frames) {
 }
 // An unconnected input reads silence, not whatever its scratch held last.
 void SilenceUnconnected(HeapBuffer& scratch, int frames) {
-  if (double* samples = Scratch(scratch)) std::memset(samples, 0, size_t(Held(scratch, frames)) * sizeof(double));
+  if (double* samples = Scratch(scratch))
+    std::memset(samples, 0, size_t(Held(scratch, frames)) * sizeof(double));
 }
 }  // namespace
 

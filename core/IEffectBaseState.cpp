@@ -24,8 +24,10 @@ int IEffectBase::UnserializeParams(const IStateChunk& chunk, int position) {
     position = chunk.GetDouble(&v, position);
     // A NaN would pass the clamp and reach the model; it counts as a missing value.
     if (std::isnan(v)) v = 0.0;
-    if (v < param->mMinimum) v = param->mMinimum;
-    else if (v > param->mMaximum) v = param->mMaximum;
+    if (v < param->mMinimum)
+      v = param->mMinimum;
+    else if (v > param->mMaximum)
+      v = param->mMaximum;
     param->mValue = v;
   }
   for (int i = 0; i < ParamCount(); ++i) OnParameterChanged(i);

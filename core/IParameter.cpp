@@ -49,8 +49,10 @@ void IParameter::SetFromNormal(double n) {
 }
 
 double IParameter::NormalOf(double v) const {
-  if (v < mMinimum) v = mMinimum;
-  else if (v > mMaximum) v = mMaximum;
+  if (v < mMinimum)
+    v = mMinimum;
+  else if (v > mMaximum)
+    v = mMaximum;
   return std::pow((v - mMinimum) / (mMaximum - mMinimum), 1.0 / mShape);
 }
 
@@ -74,8 +76,10 @@ void IParameter::FormatValue(double v, bool normalised, char* out) const {
   } else if (v == 0.0) {
     CopyText(out, "0", kTextSize);
   } else if (mDisplayPrecision == 0) {
-    if (fitsInt) std::snprintf(out, kTextSize, "%d", int(v));
-    else std::snprintf(out, kTextSize, "%.0f", std::trunc(v));
+    if (fitsInt)
+      std::snprintf(out, kTextSize, "%d", int(v));
+    else
+      std::snprintf(out, kTextSize, "%.0f", std::trunc(v));
   } else {
     char format[16];
     std::snprintf(format, sizeof format, "%%.%df", mDisplayPrecision);
@@ -91,7 +95,9 @@ void IParameter::AddValueText(int value, const char* text) {
   CopyText(entry->text, text, kTextSize);
 }
 
-int IParameter::ValueTextCount() const { return int(mValueTexts.Size() / int32_t(sizeof(ValueTextEntry))); }
+int IParameter::ValueTextCount() const {
+  return int(mValueTexts.Size() / int32_t(sizeof(ValueTextEntry)));
+}
 
 const char* IParameter::ValueText(int value) const {
   const ValueTextEntry* entries = reinterpret_cast<const ValueTextEntry*>(mValueTexts.Data());

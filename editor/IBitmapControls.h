@@ -5,8 +5,7 @@
 // A strip frame for the value; the panel's background is one with no parameter.
 class IBitmapControl : public IControl {
 public:
-  IBitmapControl(IEffectBase* plugin, int x, int y, int paramIdx, const IBitmapStrip& strip,
-                 int blendMethod);
+  IBitmapControl(IEffectBase* plugin, int x, int y, int paramIdx, const IBitmapStrip& strip, int blendMethod);
   void Paint(IGraphicsBase* graphics) override;
   const IBitmapStrip& Strip() const { return mStrip; }
 

@@ -43,7 +43,9 @@ void IEditorWindow::UseNativeWindow(NativeEditorWindow* native) {
   mWindowSystem = native != nullptr;
 }
 
-bool IEditorWindow::CanOpenWindow() const { return mNative && mWindowSystem && !mBitmapMissing; }
+bool IEditorWindow::CanOpenWindow() const {
+  return mNative && mWindowSystem && !mBitmapMissing;
+}
 
 void* IEditorWindow::OpenEditorWindow(void* parentWindow) {
   if (!CanOpenWindow()) return nullptr;
@@ -69,9 +71,13 @@ void IEditorWindow::IdleEditorWindow() {
   if (mNative) mNative->Idle();
 }
 
-void* IEditorWindow::WindowHandle() { return mNative ? mNative->Handle() : nullptr; }
+void* IEditorWindow::WindowHandle() {
+  return mNative ? mNative->Handle() : nullptr;
+}
 
-bool IEditorWindow::PresentRect(const IRect* r) { return mNative && mNative->Present(*r); }
+bool IEditorWindow::PresentRect(const IRect* r) {
+  return mNative && mNative->Present(*r);
+}
 
 void IEditorWindow::CloseEntry() {
   if (mNative) mNative->CloseEntry();
@@ -90,16 +96,13 @@ void IEditorWindow::OnTick() {
     // attention and the tick stands aside.
     char text[kEntryTextSize];
     switch (mEntryState) {
-      case TextEntryState::Focused:
-        return;
+      case TextEntryState::Focused: return;
       case TextEntryState::Refresh:
         mEntryParam->FormatCurrent(text);
         mNative->SetEntryText(text);
         mEntryState = TextEntryState::Idle;
         return;
-      case TextEntryState::Cancel:
-        CloseEntry();
-        return;
+      case TextEntryState::Cancel: CloseEntry(); return;
       case TextEntryState::Commit: {
         mNative->EntryText(text, kEntryTextSize);
         text[kEntryTextSize - 1] = 0;
@@ -107,9 +110,7 @@ void IEditorWindow::OnTick() {
         CloseEntry();
         return;
       }
-      default:
-        mEntryState = TextEntryState::Idle;
-        return;
+      default: mEntryState = TextEntryState::Idle; return;
     }
   }
   IRect r;
@@ -135,8 +136,10 @@ bool IEditorWindow::OnMouseDown(int x, int y, NativeMouseButton button, const Na
   if (EntryFocused()) return false;
   // Some window systems report the buttons held before the press: add the pressed one.
   IMouseKeys k = keys;
-  if (button == kNativeButtonRight) k.right = 1;
-  else k.left = 1;
+  if (button == kNativeButtonRight)
+    k.right = 1;
+  else
+    k.left = 1;
   RouteMouseDown(x, y, k);
   return true;
 }
@@ -175,7 +178,9 @@ void IEditorWindow::OnEntryCommit() {
   if (EntryOpen()) mEntryState = TextEntryState::Commit;
 }
 
-void IEditorWindow::OnClose() { CloseEditorWindow(); }
+void IEditorWindow::OnClose() {
+  CloseEditorWindow();
+}
 
 void IEditorWindow::BeginTextEntry(IControl* control, IParameter* param) {
   if (!control || !param || EntryOpen() || !mNative) return;
@@ -250,6 +255,7 @@ RasterBitmap* IEditorWindow::DecodeResourceImage(int resourceId, const char* nam
   const char* dot = std::strrchr(name, '.');
   const char* extension = dot ? dot + 1 : name + 1;
   if (SameText(extension, "png")) return LoadPngResource(mInstance, resourceId, nullptr);
-  if (SameText(extension, "jpg") || SameText(extension, "jpeg")) return LoadJpegResource(mInstance, resourceId, nullptr);
+  if (SameText(extension, "jpg") || SameText(extension, "jpeg"))
+    return LoadJpegResource(mInstance, resourceId, nullptr);
   return nullptr;
 }

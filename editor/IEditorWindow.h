@@ -31,7 +31,8 @@ public:
   void PluginDirectory(char* out) override;
   void AskForFile(char* out, int action, const char* directory, const char* extensions) override;
   bool AskForColour(IArgb* colour, const char* prompt) override;
-  bool OpenWebAddress(const char* address, const char* title, const char* confirmation, const char* error) override;
+  bool OpenWebAddress(const char* address, const char* title, const char* confirmation,
+                      const char* error) override;
   RasterBitmap* DecodeResourceImage(int resourceId, const char* name) override;
 
   TextEntryState EntryState() const { return mEntryState; }

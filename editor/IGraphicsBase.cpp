@@ -11,9 +11,14 @@ constexpr int kDefaultFrameRate = 24;
 }
 
 IGraphicsBase::IGraphicsBase(IEffectBase* plugin, int width, int height, int frameRate)
-    : mPlugin(plugin), mWidth(width), mHeight(height), mFrameRate(frameRate > 0 ? frameRate : kDefaultFrameRate) {}
+    : mPlugin(plugin),
+      mWidth(width),
+      mHeight(height),
+      mFrameRate(frameRate > 0 ? frameRate : kDefaultFrameRate) {}
 
-IGraphicsBase::~IGraphicsBase() { mControls.ClearAndDelete(true); }
+IGraphicsBase::~IGraphicsBase() {
+  mControls.ClearAndDelete(true);
+}
 
 int IGraphicsBase::AddControl(IControl* control) {
   if (!control) return -1;

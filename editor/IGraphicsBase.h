@@ -28,18 +28,21 @@ public:
   // pointer; a null blend is BlendDefault at weight 1.
   void CreateSurfaces() override = 0;
   virtual bool PresentRect(const IRect* r) = 0;
-  virtual bool DrawBitmapPart(const IBitmapStrip* s, const IRect* dest, int srcX, int srcY, const IBlend* blend) = 0;
+  virtual bool DrawBitmapPart(const IBitmapStrip* s, const IRect* dest, int srcX, int srcY,
+                              const IBlend* blend) = 0;
   virtual bool DrawBitmapRotated(const IBitmapStrip* s, int cx, int cy, double angle, int yOffset,
                                  const IBlend* blend) = 0;
-  virtual bool DrawBitmapRotatedMasked(const IBitmapStrip* base, const IBitmapStrip* mask, const IBitmapStrip* top,
-                                       int x, int y, double angle, const IBlend* blend) = 0;
+  virtual bool DrawBitmapRotatedMasked(const IBitmapStrip* base, const IBitmapStrip* mask,
+                                       const IBitmapStrip* top, int x, int y, double angle,
+                                       const IBlend* blend) = 0;
   virtual bool PlotPoint(const IArgb* c, float x, float y, const IBlend* blend, bool antialias) = 0;
   virtual bool WritePixel(const IArgb* c, int x, int y) = 0;
   virtual bool PlotLine(const IArgb* c, float x1, float y1, float x2, float y2, const IBlend* blend,
                         bool antialias) = 0;
   virtual bool PlotArc(const IArgb* c, float cx, float cy, float r, float minAngle, float maxAngle,
                        const IBlend* blend, bool antialias) = 0;
-  virtual bool PlotCircle(const IArgb* c, float cx, float cy, float r, const IBlend* blend, bool antialias) = 0;
+  virtual bool PlotCircle(const IArgb* c, float cx, float cy, float r, const IBlend* blend,
+                          bool antialias) = 0;
   virtual bool FillRectangle(const IArgb* c, const IRect* r, const IBlend* blend) = 0;
   virtual bool DrawLabel(const ITextStyle* style, const char* text, const IRect* r) = 0;
   virtual IArgb ReadPixel(int x, int y) = 0;

@@ -28,9 +28,13 @@ void IGraphicsRaster::CreateSurfaces() {
   mScratch = new (std::nothrow) MemoryBitmap();
 }
 
-RasterBitmap* IGraphicsRaster::Surface() const { return mSurface; }
+RasterBitmap* IGraphicsRaster::Surface() const {
+  return mSurface;
+}
 
-uint32_t* IGraphicsRaster::SurfaceBits() { return mSurface ? mSurface->Bits() : nullptr; }
+uint32_t* IGraphicsRaster::SurfaceBits() {
+  return mSurface ? mSurface->Bits() : nullptr;
+}
 
 bool IGraphicsRaster::DrawBitmapPart(const IBitmapStrip* s, const IRect* dest, int srcX, int srcY,
                                      const IBlend* blend) {
@@ -68,13 +72,14 @@ bool IGraphicsRaster::DrawBitmapRotatedMasked(const IBitmapStrip* base, const IB
   const IRect dest = MakeRect(x, y, x + mScratch->Width(), y + mScratch->Height());
   const IRect c = Intersection(dest, mPaintRect);
   if (IsEmpty(c)) return true;
-  BlitRect(mSurface, mScratch, c.left, c.top, c.left - x, c.top - y, Width(c), Height(c), RasterWeightOf(blend),
-           RasterModeOf(blend));
+  BlitRect(mSurface, mScratch, c.left, c.top, c.left - x, c.top - y, Width(c), Height(c),
+           RasterWeightOf(blend), RasterModeOf(blend));
   return true;
 }
 
 bool IGraphicsRaster::PlotPoint(const IArgb* c, float x, float y, const IBlend* blend, bool) {
-  BlendPixel(mSurface, int(x + 0.5f), int(y + 0.5f), PackArgb(*c), RasterWeightOf(blend), RasterModeOf(blend));
+  BlendPixel(mSurface, int(x + 0.5f), int(y + 0.5f), PackArgb(*c), RasterWeightOf(blend),
+             RasterModeOf(blend));
   return true;
 }
 
@@ -88,8 +93,8 @@ bool IGraphicsRaster::WritePixel(const IArgb* c, int x, int y) {
 
 bool IGraphicsRaster::PlotLine(const IArgb* c, float x1, float y1, float x2, float y2, const IBlend* blend,
                                bool antialias) {
-  DrawLine(mSurface, int(x1), int(y1), int(x2), int(y2), PackArgb(*c), RasterWeightOf(blend), RasterModeOf(blend),
-           antialias);
+  DrawLine(mSurface, int(x1), int(y1), int(x2), int(y2), PackArgb(*c), RasterWeightOf(blend),
+           RasterModeOf(blend), antialias);
   return true;
 }
 
@@ -100,7 +105,8 @@ bool IGraphicsRaster::PlotArc(const IArgb* c, float cx, float cy, float r, float
   return true;
 }
 
-bool IGraphicsRaster::PlotCircle(const IArgb* c, float cx, float cy, float r, const IBlend* blend, bool antialias) {
+bool IGraphicsRaster::PlotCircle(const IArgb* c, float cx, float cy, float r, const IBlend* blend,
+                                 bool antialias) {
   DrawCircle(mSurface, cx, cy, r, PackArgb(*c), RasterWeightOf(blend), RasterModeOf(blend), antialias);
   return true;
 }
@@ -111,7 +117,9 @@ bool IGraphicsRaster::FillRectangle(const IArgb* c, const IRect* r, const IBlend
   return true;
 }
 
-IArgb IGraphicsRaster::ReadPixel(int x, int y) { return UnpackArgb(PixelAt(mSurface, x, y)); }
+IArgb IGraphicsRaster::ReadPixel(int x, int y) {
+  return UnpackArgb(PixelAt(mSurface, x, y));
+}
 
 namespace {
 // A run of words of the surface, each index clamped into the surface first.
@@ -162,7 +170,8 @@ IBitmapStrip IGraphicsRaster::ScaleStrip(const IBitmapStrip* s, int w, int h) {
   IBitmapStrip out;
   MemoryBitmap* b = new (std::nothrow) MemoryBitmap(w, h);
   if (!b) return out;
-  ScaledBlit(b, s->bitmap, 0, 0, w, h, 0.0f, 0.0f, float(s->width), float(s->height), 1.0f, RasterFilterBilinear);
+  ScaledBlit(b, s->bitmap, 0, 0, w, h, 0.0f, 0.0f, float(s->width), float(s->height), 1.0f,
+             RasterFilterBilinear);
   out.bitmap = b;
   out.width = w;
   out.height = h;
@@ -189,4 +198,6 @@ void IGraphicsRaster::KeepBitmap(const IBitmapStrip* s) {
   if (s->bitmap) BitmapCache::Instance().Add(-1, s->bitmap);
 }
 
-void IGraphicsRaster::DropBitmap(const IBitmapStrip* s) { BitmapCache::Instance().Remove(s->bitmap); }
+void IGraphicsRaster::DropBitmap(const IBitmapStrip* s) {
+  BitmapCache::Instance().Remove(s->bitmap);
+}

@@ -13,18 +13,19 @@ public:
   ~IGraphicsRaster() override;
 
   void CreateSurfaces() override;
-  bool DrawBitmapPart(const IBitmapStrip* s, const IRect* dest, int srcX, int srcY, const IBlend* blend) override;
+  bool DrawBitmapPart(const IBitmapStrip* s, const IRect* dest, int srcX, int srcY,
+                      const IBlend* blend) override;
   bool DrawBitmapRotated(const IBitmapStrip* s, int cx, int cy, double angle, int yOffset,
                          const IBlend* blend) override;
-  bool DrawBitmapRotatedMasked(const IBitmapStrip* base, const IBitmapStrip* mask, const IBitmapStrip* top, int x,
-                               int y, double angle, const IBlend* blend) override;
+  bool DrawBitmapRotatedMasked(const IBitmapStrip* base, const IBitmapStrip* mask, const IBitmapStrip* top,
+                               int x, int y, double angle, const IBlend* blend) override;
   bool PlotPoint(const IArgb* c, float x, float y, const IBlend* blend, bool antialias) override;
   // A position outside the surface writes nothing.
   bool WritePixel(const IArgb* c, int x, int y) override;
   bool PlotLine(const IArgb* c, float x1, float y1, float x2, float y2, const IBlend* blend,
                 bool antialias) override;
-  bool PlotArc(const IArgb* c, float cx, float cy, float r, float minAngle, float maxAngle, const IBlend* blend,
-               bool antialias) override;
+  bool PlotArc(const IArgb* c, float cx, float cy, float r, float minAngle, float maxAngle,
+               const IBlend* blend, bool antialias) override;
   bool PlotCircle(const IArgb* c, float cx, float cy, float r, const IBlend* blend, bool antialias) override;
   bool FillRectangle(const IArgb* c, const IRect* r, const IBlend* blend) override;
   IArgb ReadPixel(int x, int y) override;

@@ -11,4 +11,6 @@ int RasterModeOf(const IBlend* blend) {
   }
 }
 
-float RasterWeightOf(const IBlend* blend) { return blend ? blend->weight : 1.0f; }
+float RasterWeightOf(const IBlend* blend) {
+  return blend ? blend->weight : 1.0f;
+}

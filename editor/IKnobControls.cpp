@@ -17,9 +17,10 @@ void IKnobControl::HandleDrag(int, int, int dX, int dY, const IMouseKeys&) {
   MarkChanged(true);
 }
 
-IKnobMultiControl::IKnobMultiControl(IEffectBase* plugin, int x, int y, int paramIdx, const IBitmapStrip& strip,
-                                     Direction direction, double gearing)
-    : IKnobControl(plugin, StripFrameRect(x, y, strip), paramIdx, IBlend(), direction, gearing), mStrip(strip) {}
+IKnobMultiControl::IKnobMultiControl(IEffectBase* plugin, int x, int y, int paramIdx,
+                                     const IBitmapStrip& strip, Direction direction, double gearing)
+    : IKnobControl(plugin, StripFrameRect(x, y, strip), paramIdx, IBlend(), direction, gearing),
+      mStrip(strip) {}
 
 void IKnobMultiControl::Paint(IGraphicsBase* graphics) {
   graphics->DrawFrame(&mStrip, &mRect, FrameForValue(Value(), mStrip.frameCount), &mBlend);

@@ -11,9 +11,15 @@ inline IRect MakeRect(int left, int top, int right, int bottom) {
   return r;
 }
 
-inline bool IsEmpty(const IRect& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
-inline int Width(const IRect& r) { return r.right - r.left; }
-inline int Height(const IRect& r) { return r.bottom - r.top; }
+inline bool IsEmpty(const IRect& r) {
+  return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0;
+}
+inline int Width(const IRect& r) {
+  return r.right - r.left;
+}
+inline int Height(const IRect& r) {
+  return r.bottom - r.top;
+}
 inline bool operator==(const IRect& a, const IRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }

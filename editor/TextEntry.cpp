@@ -14,7 +14,9 @@ constexpr int kListMinWidth = 24;
 constexpr int kListCharWidth = 8;
 }  // namespace
 
-int TimerPeriodMs(int frameRate) { return int(1000.0 / double(frameRate > 0 ? frameRate : 24)); }
+int TimerPeriodMs(int frameRate) {
+  return int(1000.0 / double(frameRate > 0 ? frameRate : 24));
+}
 
 int RouteCodeForKey(int virtualKey) {
   switch (virtualKey) {

@@ -80,12 +80,12 @@ protected:
 
 // An edit box (itemCount 0) or a drop-down list of items.
 struct NativeEntrySpec {
-  IRect rect;                           // editor pixels; a list's height includes the open list
+  IRect rect;                          // editor pixels; a list's height includes the open list
   const char* text = "";               // edit box: initial text, centred
   const char* const* items = nullptr;  // list: the items in order
   int itemCount = 0;
-  int selection = -1;                  // list: selected item, -1 for none
-  int fontHeight = 14;                 // pixels
+  int selection = -1;   // list: selected item, -1 for none
+  int fontHeight = 14;  // pixels
   const char* fontFace = "Arial";
 };
 

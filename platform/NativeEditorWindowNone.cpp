@@ -37,7 +37,9 @@ private:
 
 }  // namespace
 
-bool NativeEditorWindow::Available() { return false; }
+bool NativeEditorWindow::Available() {
+  return false;
+}
 
 NativeEditorWindow* NativeEditorWindow::Create(NativeEditorClient*, ModuleHandle) {
   return new (std::nothrow) NoEditorWindow;

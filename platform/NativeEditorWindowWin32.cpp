@@ -53,7 +53,9 @@ void ReleaseWindowClass(HINSTANCE module) {
   ReleaseSRWLockExclusive(&gClassLock);
 }
 
-RECT ToRect(const IRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+RECT ToRect(const IRect& r) {
+  return RECT{r.left, r.top, r.right, r.bottom};
+}
 
 NativeMouseKeys KeysOf(WPARAM wParam) {
   NativeMouseKeys keys;
@@ -65,8 +67,12 @@ NativeMouseKeys KeysOf(WPARAM wParam) {
   return keys;
 }
 
-int SignedLow(LPARAM v) { return static_cast<short>(LOWORD(v)); }
-int SignedHigh(LPARAM v) { return static_cast<short>(HIWORD(v)); }
+int SignedLow(LPARAM v) {
+  return static_cast<short>(LOWORD(v));
+}
+int SignedHigh(LPARAM v) {
+  return static_cast<short>(HIWORD(v));
+}
 
 void CopyText(char* out, int size, const char* text) {
   if (!out || size <= 0) return;
@@ -174,10 +180,12 @@ public:
   bool OpenEntry(const NativeEntrySpec& spec) override {
     if (!mWindow || mEntry) return false;
     const bool list = spec.itemCount > 0;
-    const DWORD style = list ? (WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST) : (WS_CHILD | WS_VISIBLE | ES_CENTER | ES_MULTILINE);
-    HWND entry = CreateWindowExA(0, list ? "COMBOBOX" : "EDIT", list ? "" : spec.text, style, spec.rect.left,
-                                 spec.rect.top, spec.rect.right - spec.rect.left, spec.rect.bottom - spec.rect.top,
-                                 mWindow, reinterpret_cast<HMENU>(INT_PTR(kEntryId)), mModule, nullptr);
+    const DWORD style = list ? (WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST)
+                             : (WS_CHILD | WS_VISIBLE | ES_CENTER | ES_MULTILINE);
+    HWND entry =
+        CreateWindowExA(0, list ? "COMBOBOX" : "EDIT", list ? "" : spec.text, style, spec.rect.left,
+                        spec.rect.top, spec.rect.right - spec.rect.left, spec.rect.bottom - spec.rect.top,
+                        mWindow, reinterpret_cast<HMENU>(INT_PTR(kEntryId)), mModule, nullptr);
     if (!entry) return false;
     if (list) {
       for (int i = 0; i < spec.itemCount; ++i) {
@@ -188,8 +196,8 @@ public:
     mEntry = entry;
     mEntryIsList = list;
     SetWindowLongPtrA(entry, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    mEntryDefaultProc =
-        reinterpret_cast<WNDPROC>(SetWindowLongPtrA(entry, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EntryWindowProc)));
+    mEntryDefaultProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(entry, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EntryWindowProc)));
     // The entry's font lives exactly as long as the entry: released when it closes.
     mEntryFont = CreateFontA(spec.fontHeight, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, spec.fontFace);
     if (mEntryFont) SendMessageA(entry, WM_SETFONT, reinterpret_cast<WPARAM>(mEntryFont), FALSE);
@@ -199,7 +207,8 @@ public:
   void CloseEntry() override {
     if (!mEntry) return;
     HWND entry = mEntry;
-    if (mEntryDefaultProc) SetWindowLongPtrA(entry, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(mEntryDefaultProc));
+    if (mEntryDefaultProc)
+      SetWindowLongPtrA(entry, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(mEntryDefaultProc));
     SetWindowLongPtrA(entry, GWLP_USERDATA, 0);
     mEntry = nullptr;
     mEntryDefaultProc = nullptr;
@@ -212,7 +221,8 @@ public:
 
   void EntryText(char* out, int size) const override {
     CopyText(out, size, "");
-    if (mEntry && out && size > 0) SendMessageA(mEntry, WM_GETTEXT, WPARAM(size), reinterpret_cast<LPARAM>(out));
+    if (mEntry && out && size > 0)
+      SendMessageA(mEntry, WM_GETTEXT, WPARAM(size), reinterpret_cast<LPARAM>(out));
   }
 
   void SetEntryText(const char* text) override {
@@ -234,7 +244,8 @@ public:
     SendMessageA(mEntry, CB_SETCURSEL, WPARAM(selection), 0);
   }
 
-  bool DrawText(RasterBitmap* surface, const NativeTextStyle& style, const char* text, const IRect& rect) override {
+  bool DrawText(RasterBitmap* surface, const NativeTextStyle& style, const char* text,
+                const IRect& rect) override {
     if (!text) return true;
     HDC dc = surface ? static_cast<HDC>(surface->DeviceContext()) : nullptr;
     if (!dc) return false;
@@ -242,8 +253,9 @@ public:
     if (!mLabelFont) {
       // The first label chooses the font for good; it stays selected in the surface's
       // context and is released with this object.
-      mLabelFont = CreateFontA(style.size, 0, 10 * style.orientation, 10 * style.orientation,
-                               style.style == 1 ? FW_BOLD : 0, style.style == 2, 0, 0, 0, 0, 0, 0, 0, style.font);
+      mLabelFont =
+          CreateFontA(style.size, 0, 10 * style.orientation, 10 * style.orientation,
+                      style.style == 1 ? FW_BOLD : 0, style.style == 2, 0, 0, 0, 0, 0, 0, 0, style.font);
       if (!mLabelFont) return false;
       mLabelDc = dc;
       mLabelPreviousFont = SelectObject(dc, mLabelFont);
@@ -308,12 +320,14 @@ public:
     return true;
   }
 
-  bool OpenWebAddress(const char* address, const char* title, const char* confirmation, const char* error) override {
+  bool OpenWebAddress(const char* address, const char* title, const char* confirmation,
+                      const char* error) override {
     if (!address) return false;
     if (confirmation && MessageBoxA(mWindow, confirmation, title, MB_YESNO) != IDYES) return false;
     DWORD state = 0;
     if (InternetGetConnectedState(&state, 0) &&
-        reinterpret_cast<INT_PTR>(ShellExecuteA(mWindow, "open", address, nullptr, nullptr, SW_SHOWNORMAL)) > 32) {
+        reinterpret_cast<INT_PTR>(ShellExecuteA(mWindow, "open", address, nullptr, nullptr, SW_SHOWNORMAL)) >
+            32) {
       return true;
     }
     if (error) MessageBoxA(mWindow, error, title, MB_OK);
@@ -340,9 +354,7 @@ public:
   // Messages of the editor window.
   LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-      case WM_CLOSE:
-        mClient->OnClose();
-        return 0;
+      case WM_CLOSE: mClient->OnClose(); return 0;
       case WM_PAINT: {
         RECT r;
         if (!GetUpdateRect(hwnd, &r, FALSE)) return 0;
@@ -399,13 +411,13 @@ public:
       }
       case WM_COMMAND:
         // A drop-down list tells its parent when the user picks an item.
-        if (mEntry && reinterpret_cast<HWND>(lParam) == mEntry && mEntryIsList && HIWORD(wParam) == CBN_SELCHANGE) {
+        if (mEntry && reinterpret_cast<HWND>(lParam) == mEntry && mEntryIsList &&
+            HIWORD(wParam) == CBN_SELCHANGE) {
           mClient->OnEntryCommit();
           return 0;
         }
         break;
-      default:
-        break;
+      default: break;
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
   }
@@ -414,12 +426,8 @@ public:
   LRESULT OnEntryMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     WNDPROC own = mEntryDefaultProc;
     switch (msg) {
-      case WM_SETFOCUS:
-        mClient->OnEntryFocus(true);
-        break;
-      case WM_KILLFOCUS:
-        mClient->OnEntryFocus(false);
-        break;
+      case WM_SETFOCUS: mClient->OnEntryFocus(true); break;
+      case WM_KILLFOCUS: mClient->OnEntryFocus(false); break;
       case WM_KEYDOWN:
         if (wParam == VK_RETURN) {
           mClient->OnEntryCommit();
@@ -435,8 +443,7 @@ public:
           return 0;
         }
         break;
-      default:
-        break;
+      default: break;
     }
     return own ? CallWindowProcA(own, hwnd, msg, wParam, lParam) : DefWindowProcA(hwnd, msg, wParam, lParam);
   }
@@ -454,7 +461,8 @@ private:
 
   void ReleaseLabelFont() {
     if (!mLabelFont) return;
-    if (mLabelDc && GetCurrentObject(mLabelDc, OBJ_FONT) == mLabelFont) SelectObject(mLabelDc, mLabelPreviousFont);
+    if (mLabelDc && GetCurrentObject(mLabelDc, OBJ_FONT) == mLabelFont)
+      SelectObject(mLabelDc, mLabelPreviousFont);
     DeleteObject(mLabelFont);
     mLabelFont = nullptr;
     mLabelDc = nullptr;
@@ -508,7 +516,9 @@ LRESULT CALLBACK EntryWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 
 }  // namespace
 
-bool NativeEditorWindow::Available() { return true; }
+bool NativeEditorWindow::Available() {
+  return true;
+}
 
 NativeEditorWindow* NativeEditorWindow::Create(NativeEditorClient* client, ModuleHandle module) {
   return new (std::nothrow) Win32EditorWindow(client, module);

@@ -33,7 +33,9 @@ constexpr int kWheelDelta = 120;  // one notch, as Windows counts it
 constexpr long kEditorEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask | ButtonMotionMask |
                                KeyPressMask | StructureNotifyMask;
 
-bool IsEmpty(const IRect& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
+bool IsEmpty(const IRect& r) {
+  return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0;
+}
 
 IRect Union(const IRect& a, const IRect& b) {
   if (IsEmpty(a)) return b;
@@ -61,10 +63,14 @@ NativeMouseKeys KeysOf(unsigned state, unsigned pressedButton) {
 int VirtualKeyOf(KeySym symbol) {
   switch (symbol) {
     case XK_space: return 32;
-    case XK_Left: case XK_KP_Left: return 37;
-    case XK_Up: case XK_KP_Up: return 38;
-    case XK_Right: case XK_KP_Right: return 39;
-    case XK_Down: case XK_KP_Down: return 40;
+    case XK_Left:
+    case XK_KP_Left: return 37;
+    case XK_Up:
+    case XK_KP_Up: return 38;
+    case XK_Right:
+    case XK_KP_Right: return 39;
+    case XK_Down:
+    case XK_KP_Down: return 40;
     default: break;
   }
   if (symbol >= XK_0 && symbol <= XK_9) return int(48 + (symbol - XK_0));
@@ -108,7 +114,8 @@ public:
     if (mEntry) mEntry->SetText(text ? text : "");
   }
 
-  bool DrawText(RasterBitmap* surface, const NativeTextStyle& style, const char* text, const IRect& rect) override;
+  bool DrawText(RasterBitmap* surface, const NativeTextStyle& style, const char* text,
+                const IRect& rect) override;
   void HostDirectory(char* out, int size) const override;
   void PluginDirectory(char* out, int size) const override;
   // No dialogs and no browser on X11: the answers of a cancelled prompt.
@@ -169,8 +176,8 @@ bool X11EditorWindow::Open(void* parent, const IRect& rect, const RasterBitmap* 
   attributes.event_mask = kEditorEvents;
   attributes.background_pixmap = None;  // no clearing before the editor paints
   mWindow = mX->XCreateWindow(mDisplay, parentWindow, rect.left, rect.top, unsigned(rect.right - rect.left),
-                              unsigned(rect.bottom - rect.top), 0, CopyFromParent, InputOutput, CopyFromParent,
-                              CWEventMask | CWBackPixmap, &attributes);
+                              unsigned(rect.bottom - rect.top), 0, CopyFromParent, InputOutput,
+                              CopyFromParent, CWEventMask | CWBackPixmap, &attributes);
   char name[] = "IEffect";
   char className[] = "IEffectWndClass";
   XClassHint hint{name, className};
@@ -226,8 +233,8 @@ bool X11EditorWindow::PlacementIn(void* newParent, IRect& out) const {
   if (!mWindow || !WindowSize(width, height)) return false;
   Window child = 0;
   int x = 0, y = 0;
-  if (!mX->XTranslateCoordinates(mDisplay, mWindow, Window(reinterpret_cast<uintptr_t>(newParent)), 0, 0, &x, &y,
-                                 &child)) {
+  if (!mX->XTranslateCoordinates(mDisplay, mWindow, Window(reinterpret_cast<uintptr_t>(newParent)), 0, 0, &x,
+                                 &y, &child)) {
     return false;
   }
   out.left = x;
@@ -280,12 +287,8 @@ void X11EditorWindow::HandleEvent(const XEvent& event) {
       }
       break;
     }
-    case ButtonPress:
-      HandlePress(event.xbutton);
-      break;
-    case ButtonRelease:
-      HandleRelease(event.xbutton);
-      break;
+    case ButtonPress: HandlePress(event.xbutton); break;
+    case ButtonRelease: HandleRelease(event.xbutton); break;
     case MotionNotify:
       if (mCaptured && (event.xmotion.state & (Button1Mask | Button3Mask))) {
         mClient->OnDrag(event.xmotion.x, event.xmotion.y, KeysOf(event.xmotion.state, 0));
@@ -303,8 +306,7 @@ void X11EditorWindow::HandleEvent(const XEvent& event) {
     case DestroyNotify:
       if (event.xdestroywindow.window == mWindow) ForgetWindow();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -333,8 +335,7 @@ void X11EditorWindow::HandlePress(const XButtonEvent& press) {
       mFirstClick = false;
       mCaptured = mClient->OnMouseDown(press.x, press.y, kNativeButtonRight, keys);
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -423,7 +424,9 @@ void X11EditorWindow::ResizeWindows(int dw, int dh, int oldWidth, int oldHeight)
 
 }  // namespace
 
-bool NativeEditorWindow::Available() { return LoadXlib() != nullptr; }
+bool NativeEditorWindow::Available() {
+  return LoadXlib() != nullptr;
+}
 
 NativeEditorWindow* NativeEditorWindow::Create(NativeEditorClient* client, ModuleHandle) {
   return new (std::nothrow) X11EditorWindow(LoadXlib(), client);

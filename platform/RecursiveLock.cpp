@@ -7,15 +7,21 @@ struct RecursiveLock::Native {
   CRITICAL_SECTION section;
 };
 
-RecursiveLock::RecursiveLock() : mNative(new Native) { InitializeCriticalSection(&mNative->section); }
+RecursiveLock::RecursiveLock() : mNative(new Native) {
+  InitializeCriticalSection(&mNative->section);
+}
 
 RecursiveLock::~RecursiveLock() {
   DeleteCriticalSection(&mNative->section);
   delete mNative;
 }
 
-void RecursiveLock::Lock() { EnterCriticalSection(&mNative->section); }
-void RecursiveLock::Unlock() { LeaveCriticalSection(&mNative->section); }
+void RecursiveLock::Lock() {
+  EnterCriticalSection(&mNative->section);
+}
+void RecursiveLock::Unlock() {
+  LeaveCriticalSection(&mNative->section);
+}
 
 #else
 #include <mutex>
@@ -25,9 +31,15 @@ struct RecursiveLock::Native {
 };
 
 RecursiveLock::RecursiveLock() : mNative(new Native) {}
-RecursiveLock::~RecursiveLock() { delete mNative; }
-void RecursiveLock::Lock() { mNative->mutex.lock(); }
-void RecursiveLock::Unlock() { mNative->mutex.unlock(); }
+RecursiveLock::~RecursiveLock() {
+  delete mNative;
+}
+void RecursiveLock::Lock() {
+  mNative->mutex.lock();
+}
+void RecursiveLock::Unlock() {
+  mNative->mutex.unlock();
+}
 #endif
 
 namespace {
@@ -39,5 +51,9 @@ RecursiveLock& CreationLock() {
 }
 }  // namespace
 
-void EnterCreationLock() { CreationLock().Lock(); }
-void LeaveCreationLock() { CreationLock().Unlock(); }
+void EnterCreationLock() {
+  CreationLock().Lock();
+}
+void LeaveCreationLock() {
+  CreationLock().Unlock();
+}

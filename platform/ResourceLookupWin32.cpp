@@ -48,8 +48,8 @@ ModuleHandle CreateResourceModule(const char* scratchPath, const ResourceSpec* r
   bool ok = true;
   for (int i = 0; i < count && ok; ++i) {
     ok = UpdateResourceA(update, resources[i].type, MAKEINTRESOURCEA(resources[i].id & 0xFFFF),
-                         MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-                         const_cast<void*>(resources[i].data), DWORD(resources[i].size)) != 0;
+                         MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), const_cast<void*>(resources[i].data),
+                         DWORD(resources[i].size)) != 0;
   }
   if (!EndUpdateResourceA(update, ok ? FALSE : TRUE) || !ok) {
     DeleteFileA(scratchPath);

@@ -36,7 +36,8 @@ unsigned long X11PixelWriter::Convert(uint32_t argb) const {
     const unsigned long v = c.bits >= 8 ? (unsigned long)value8 << (c.bits - 8) : value8 >> (8 - c.bits);
     return v << c.shift;
   };
-  unsigned long pixel = field((argb >> 16) & 0xFF, mRed) | field((argb >> 8) & 0xFF, mGreen) | field(argb & 0xFF, mBlue);
+  unsigned long pixel =
+      field((argb >> 16) & 0xFF, mRed) | field((argb >> 8) & 0xFF, mGreen) | field(argb & 0xFF, mBlue);
   if (mDepth == 32) {
     // The bits no colour field uses hold alpha: opaque.
     const unsigned long colourBits = mVisual->red_mask | mVisual->green_mask | mVisual->blue_mask;
@@ -58,8 +59,9 @@ bool X11PixelWriter::Put(Drawable drawable, GC gc, const PixelRows& source, int 
 
   if (mDirect) {
     char* data = reinterpret_cast<char*>(const_cast<uint32_t*>(source.pixels));
-    XImage* image = mX.XCreateImage(mDisplay, mVisual, unsigned(mDepth), ZPixmap, 0, data, unsigned(source.rowSpan),
-                                    unsigned(source.height), 32, source.rowSpan * 4);
+    XImage* image =
+        mX.XCreateImage(mDisplay, mVisual, unsigned(mDepth), ZPixmap, 0, data, unsigned(source.rowSpan),
+                        unsigned(source.height), 32, source.rowSpan * 4);
     if (!image) return false;
     image->byte_order = LSBFirst;  // the words as this machine stores them; Xlib swaps if needed
     mX.XPutImage(mDisplay, drawable, gc, image, left, top, destX, destY, unsigned(w), unsigned(h));
@@ -68,7 +70,8 @@ bool X11PixelWriter::Put(Drawable drawable, GC gc, const PixelRows& source, int 
     return true;
   }
 
-  XImage* image = mX.XCreateImage(mDisplay, mVisual, unsigned(mDepth), ZPixmap, 0, nullptr, unsigned(w), unsigned(h), 32, 0);
+  XImage* image = mX.XCreateImage(mDisplay, mVisual, unsigned(mDepth), ZPixmap, 0, nullptr, unsigned(w),
+                                  unsigned(h), 32, 0);
   if (!image) return false;
   mConverted.resize(size_t(image->bytes_per_line) * size_t(h));
   image->data = mConverted.data();

@@ -24,7 +24,9 @@ bool IsOwnFocusChange(const XFocusChangeEvent& e) {
   return e.detail != NotifyPointer && e.detail != NotifyPointerRoot && e.detail != NotifyDetailNone;
 }
 
-bool IsNumberCharacter(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'; }
+bool IsNumberCharacter(char c) {
+  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.';
+}
 
 }  // namespace
 
@@ -111,9 +113,7 @@ bool X11TextEntry::HandleEvent(const XEvent& event) {
     case Expose:
       if (event.xexpose.count == 0) Draw();
       break;
-    case ButtonPress:
-      HandlePress(event.xbutton);
-      break;
+    case ButtonPress: HandlePress(event.xbutton); break;
     case KeyPress:
       if (mFocused) HandleKey(event.xkey);
       break;
@@ -125,8 +125,7 @@ bool X11TextEntry::HandleEvent(const XEvent& event) {
         Draw();
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return true;
 }
@@ -167,7 +166,9 @@ void X11TextEntry::HandleKey(const XKeyEvent& key) {
   }
   if (mIsList) {
     // Arrow keys change the selection, which commits it as a pick does.
-    const int step = (symbol == XK_Up || symbol == XK_KP_Up) ? -1 : (symbol == XK_Down || symbol == XK_KP_Down) ? 1 : 0;
+    const int step = (symbol == XK_Up || symbol == XK_KP_Up)       ? -1
+                     : (symbol == XK_Down || symbol == XK_KP_Down) ? 1
+                                                                   : 0;
     const int next = std::clamp(mSelection + step, 0, int(mItems.size()) - 1);
     if (step != 0 && next != mSelection) {
       mSelection = next;
@@ -186,21 +187,13 @@ void X11TextEntry::HandleKey(const XKeyEvent& key) {
       if (mCaret < length) mText.erase(size_t(mCaret), 1);
       break;
     case XK_Left:
-    case XK_KP_Left:
-      mCaret = std::max(mCaret - 1, 0);
-      break;
+    case XK_KP_Left: mCaret = std::max(mCaret - 1, 0); break;
     case XK_Right:
-    case XK_KP_Right:
-      mCaret = std::min(mCaret + 1, length);
-      break;
+    case XK_KP_Right: mCaret = std::min(mCaret + 1, length); break;
     case XK_Home:
-    case XK_KP_Home:
-      mCaret = 0;
-      break;
+    case XK_KP_Home: mCaret = 0; break;
     case XK_End:
-    case XK_KP_End:
-      mCaret = length;
-      break;
+    case XK_KP_End: mCaret = length; break;
     default:
       if (count == 1 && IsNumberCharacter(typed[0]) && length < kMaxLength) {
         mText.insert(size_t(mCaret++), 1, typed[0]);
@@ -216,7 +209,8 @@ void X11TextEntry::FillRect(int left, int top, int right, int bottom, uint32_t c
   top = std::max(top, 0);
   right = std::min(right, mWidth);
   bottom = std::min(bottom, mHeight);
-  for (int y = top; y < bottom; ++y) std::fill_n(mCanvas.Bits() + y * mWidth + left, std::max(right - left, 0), colour);
+  for (int y = top; y < bottom; ++y)
+    std::fill_n(mCanvas.Bits() + y * mWidth + left, std::max(right - left, 0), colour);
 }
 
 int X11TextEntry::TextLeft() const {

@@ -14,8 +14,8 @@
 
 class X11TextEntry {
 public:
-  static constexpr int kRowHeight = 36;   // list rows
-  static constexpr int kMaxLength = 31;   // what the editor reads back: 32 bytes with the end
+  static constexpr int kRowHeight = 36;  // list rows
+  static constexpr int kMaxLength = 31;  // what the editor reads back: 32 bytes with the end
 
   X11TextEntry(const XlibApi& x, Display* display, Window editor, NativeEditorClient* client);
   ~X11TextEntry();

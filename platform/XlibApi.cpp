@@ -40,7 +40,9 @@ XlibApi* OpenXlib() {
   return &api;
 }
 
-Bool DropError(Display*, XErrorEvent*, xError*) { return False; }
+Bool DropError(Display*, XErrorEvent*, xError*) {
+  return False;
+}
 
 // Called when the server connection breaks; returning (instead of the default exit) leaves
 // the connection marked broken, and every later call on it does nothing.

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kGlyphRows = 9;   // seven above the baseline, two below
+constexpr int kGlyphRows = 9;  // seven above the baseline, two below
 constexpr int kGlyphColumns = 5;
 constexpr int kFirst = 32, kLast = 126;
 
@@ -162,7 +162,9 @@ int BitmapFont::TextWidth(const char* text, int scale) {
   return int(std::min<int64_t>(width, INT32_MAX));
 }
 
-int BitmapFont::TextHeight(int scale) { return kCellHeight * std::max(scale, 1); }
+int BitmapFont::TextHeight(int scale) {
+  return kCellHeight * std::max(scale, 1);
+}
 
 bool BitmapFont::GlyphPixel(char c, int col, int row) {
   int r = row - kCapTop;
@@ -170,8 +172,8 @@ bool BitmapFont::GlyphPixel(char c, int col, int row) {
   return (GlyphOf(c).bits[r] >> (kGlyphColumns - 1 - col)) & 1;
 }
 
-void BitmapFont::DrawText(RasterBitmap* bitmap, int x, int y, const char* text, uint32_t colour,
-                          int scale, const IRect* clip) {
+void BitmapFont::DrawText(RasterBitmap* bitmap, int x, int y, const char* text, uint32_t colour, int scale,
+                          const IRect* clip) {
   if (!bitmap || !text || (colour >> 24) == 0) return;
   scale = std::max(scale, 1);
   IRect area{0, 0, bitmap->Width(), bitmap->Height()};

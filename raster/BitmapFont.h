@@ -27,8 +27,8 @@ public:
   // Draws the text with the top-left of its first cell at (x, y), each set pixel a scale by
   // scale square of the colour laid over the bitmap by the colour's alpha (straight alpha).
   // Only pixels inside the bitmap and inside clip (when given) change.
-  static void DrawText(RasterBitmap* bitmap, int x, int y, const char* text, uint32_t colour,
-                       int scale = 1, const IRect* clip = nullptr);
+  static void DrawText(RasterBitmap* bitmap, int x, int y, const char* text, uint32_t colour, int scale = 1,
+                       const IRect* clip = nullptr);
 
   // Whether the glyph of c sets the pixel at column col, row row of its cell (1x).
   static bool GlyphPixel(char c, int col, int row);

@@ -51,23 +51,46 @@ void OpHsvAdjust::Apply(uint32_t* p, int r, int g, int b, int a, int e) {
   auto rising = [&](int t) { return ((16384 - t * s) * v) / 16384; };
   int red, green, blue;
   switch (h / 64) {
-    case 0: red = v; green = rising(64 - h); blue = m; break;
-    case 1: red = rising(h - 64); green = v; blue = m; break;
-    case 2: red = m; green = v; blue = rising(192 - h); break;
-    case 3: red = m; green = rising(h - 192); blue = v; break;
-    case 4: red = rising(320 - h); green = m; blue = v; break;
-    default: red = v; green = m; blue = rising(h - 320); break;
+    case 0:
+      red = v;
+      green = rising(64 - h);
+      blue = m;
+      break;
+    case 1:
+      red = rising(h - 64);
+      green = v;
+      blue = m;
+      break;
+    case 2:
+      red = m;
+      green = v;
+      blue = rising(192 - h);
+      break;
+    case 3:
+      red = m;
+      green = rising(h - 192);
+      blue = v;
+      break;
+    case 4:
+      red = rising(320 - h);
+      green = m;
+      blue = v;
+      break;
+    default:
+      red = v;
+      green = m;
+      blue = rising(h - 320);
+      break;
   }
   // The alpha can be a weight (fills) and so reach 256: keep it in its byte.
-  *p = uint32_t(ClampChannel(a)) << 24 | uint32_t(red) << 16 | uint32_t(green) << 8 |
-       uint32_t(blue);
+  *p = uint32_t(ClampChannel(a)) << 24 | uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
 }
 
 namespace {
 
 template <class Op>
-void BlitArea(const PixelView& d, const PixelView& s, int dx, int dy, int left, int top, int w,
-              int h, int e) {
+void BlitArea(const PixelView& d, const PixelView& s, int dx, int dy, int left, int top, int w, int h,
+              int e) {
   uint32_t* drow = d.Row(dy) + dx;
   const uint32_t* srow = s.Row(top) + left;
   for (int y = 0; y < h; ++y, drow += d.Step(), srow += s.Step()) {
@@ -78,8 +101,8 @@ void BlitArea(const PixelView& d, const PixelView& s, int dx, int dy, int left, 
   }
 }
 
-void ChannelCopy(const PixelView& d, const PixelView& s, int dx, int dy, int left, int top,
-                 int w, int h, int mode) {
+void ChannelCopy(const PixelView& d, const PixelView& s, int dx, int dy, int left, int top, int w, int h,
+                 int mode) {
   int from = mode & 3, to = (mode >> 2) & 3;
   uint8_t* drow = reinterpret_cast<uint8_t*>(d.Row(dy) + dx);
   const uint8_t* srow = reinterpret_cast<const uint8_t*>(s.Row(top) + left);
@@ -106,13 +129,16 @@ void FillWords(const PixelView& d, int x0, int y0, int w, int h, Word word) {
 // any other weight.
 bool CopyWord(uint32_t colour, float weight, uint32_t* p) {
   uint32_t d = *p;
-  if (weight == 1.0f) *p = colour;
-  else if (weight == 0.5f) *p = HalveWords(colour, d);
+  if (weight == 1.0f)
+    *p = colour;
+  else if (weight == 0.5f)
+    *p = HalveWords(colour, d);
   else if (weight == 0.25f)
     *p = ((colour >> 2) & 0x3F3F3F3Fu) + ((d >> 1) & 0x7F7F7F7Fu) + ((d >> 2) & 0x3F3F3F3Fu);
   else if (weight == 0.75f)
     *p = ((colour >> 1) & 0x7F7F7F7Fu) + ((colour >> 2) & 0x3F3F3F3Fu) + ((d >> 2) & 0x3F3F3F3Fu);
-  else return false;
+  else
+    return false;
   return true;
 }
 
@@ -121,8 +147,8 @@ bool CopyWord(uint32_t colour, float weight, uint32_t* p) {
 
 using namespace raster;
 
-void Blit(RasterBitmap* dst, const RasterBitmap* src, int dx, int dy, const IRect* srcRect,
-          float weight, int mode) {
+void Blit(RasterBitmap* dst, const RasterBitmap* src, int dx, int dy, const IRect* srcRect, float weight,
+          int mode) {
   if (!dst || !src || weight == 0.0f) return;
   int64_t left = 0, top = 0, right = src->Width(), bottom = src->Height();
   if (srcRect) {
@@ -132,8 +158,14 @@ void Blit(RasterBitmap* dst, const RasterBitmap* src, int dx, int dy, const IRec
     bottom = srcRect->bottom > src->Height() ? src->Height() : srcRect->bottom;
   }
   int64_t x = dx, y = dy;
-  if (x < 0) { left -= x; x = 0; }
-  if (y < 0) { top -= y; y = 0; }
+  if (x < 0) {
+    left -= x;
+    x = 0;
+  }
+  if (y < 0) {
+    top -= y;
+    y = 0;
+  }
   if (right - left + x > dst->Width()) right = dst->Width() + left - x;
   if (bottom - top + y > dst->Height()) bottom = dst->Height() + top - y;
   if (right <= left || bottom <= top) return;
@@ -156,13 +188,11 @@ void Blit(RasterBitmap* dst, const RasterBitmap* src, int dx, int dy, const IRec
     return;
   }
   int e = WeightOf(weight);
-  ForEachOperation(mode, weight, true, [&](auto op) {
-    BlitArea<decltype(op)>(d, s, px, py, l, t, w, h, e);
-  });
+  ForEachOperation(mode, weight, true, [&](auto op) { BlitArea<decltype(op)>(d, s, px, py, l, t, w, h, e); });
 }
 
-void BlitRect(RasterBitmap* dst, const RasterBitmap* src, int dx, int dy, int sx, int sy,
-              int width, int height, float weight, int mode) {
+void BlitRect(RasterBitmap* dst, const RasterBitmap* src, int dx, int dy, int sx, int sy, int width,
+              int height, float weight, int mode) {
   IRect r;
   r.left = sx;
   r.top = sy;
@@ -182,8 +212,14 @@ namespace {
 // Clips a rectangle to the bitmap the way fills and masks do; false when nothing is left.
 bool ClipFill(const PixelView& d, int& x, int& y, int& width, int& height) {
   int64_t w = width, h = height;
-  if (x < 0) { w += x; x = 0; }
-  if (y < 0) { h += y; y = 0; }
+  if (x < 0) {
+    w += x;
+    x = 0;
+  }
+  if (y < 0) {
+    h += y;
+    y = 0;
+  }
   if (w > int64_t(d.width) - x) w = int64_t(d.width) - x;
   if (h > int64_t(d.height) - y) h = int64_t(d.height) - y;
   if (!d.bits || w < 1 || h < 1 || d.span < 1) return false;
@@ -194,8 +230,8 @@ bool ClipFill(const PixelView& d, int& x, int& y, int& width, int& height) {
 
 }  // namespace
 
-void FillRect(RasterBitmap* dst, int x, int y, int width, int height, uint32_t colour,
-              float weight, int mode) {
+void FillRect(RasterBitmap* dst, int x, int y, int width, int height, uint32_t colour, float weight,
+              int mode) {
   if (!dst) return;
   if (mode & RasterUseSourceAlpha) weight = float(colour >> 24) * weight * (1.0f / 255.0f);
   PixelView d = ViewOf(dst);
@@ -218,8 +254,7 @@ void FillRect(RasterBitmap* dst, int x, int y, int width, int height, uint32_t c
   });
 }
 
-void MaskRect(RasterBitmap* dst, int x, int y, int width, int height, uint32_t andMask,
-              uint32_t orBits) {
+void MaskRect(RasterBitmap* dst, int x, int y, int width, int height, uint32_t andMask, uint32_t orBits) {
   if (!dst) return;
   PixelView d = ViewOf(dst);
   if (!ClipFill(d, x, y, width, height)) return;
@@ -236,7 +271,8 @@ void BlendPixel(RasterBitmap* dst, int x, int y, uint32_t colour, float weight, 
   if (weight == 0.0f) return;
   int e = WeightOf(weight);
   ForEachOperation(blend, weight, false, [&](auto op) {
-    FormulaOf<decltype(op)>::Apply(p, ChannelR(colour), ChannelG(colour), ChannelB(colour), ChannelA(colour), e);
+    FormulaOf<decltype(op)>::Apply(p, ChannelR(colour), ChannelG(colour), ChannelB(colour), ChannelA(colour),
+                                   e);
   });
 }
 

@@ -14,11 +14,24 @@ bool Utf8ToWide(const char* text, std::wstring& out) {
   while (*s) {
     unsigned c = *s++;
     unsigned cp, extra, min;
-    if (c < 0x80) { cp = c; extra = 0; min = 0; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; min = 0x80; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; min = 0x800; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; min = 0x10000; }
-    else return false;
+    if (c < 0x80) {
+      cp = c;
+      extra = 0;
+      min = 0;
+    } else if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F;
+      extra = 1;
+      min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F;
+      extra = 2;
+      min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+      cp = c & 0x07;
+      extra = 3;
+      min = 0x10000;
+    } else
+      return false;
     for (unsigned i = 0; i < extra; ++i) {
       if ((*s & 0xC0) != 0x80) return false;
       cp = cp << 6 | (*s++ & 0x3F);

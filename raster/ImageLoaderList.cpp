@@ -63,6 +63,12 @@ struct RegisterLoaders {
 
 }  // namespace
 
-const char* PngFileTypes() { return kPngTypes; }
-const char* JpegFileTypes() { return kJpegTypes; }
-const ImageLoaderEntry* ImageLoaders() { return gLoaders; }
+const char* PngFileTypes() {
+  return kPngTypes;
+}
+const char* JpegFileTypes() {
+  return kJpegTypes;
+}
+const ImageLoaderEntry* ImageLoaders() {
+  return gLoaders;
+}

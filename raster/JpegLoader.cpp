@@ -22,7 +22,9 @@ void ErrorExit(j_common_ptr cinfo) {
 }
 void EmitMessage(j_common_ptr, int) {}
 void OutputMessage(j_common_ptr) {}
-void FormatMessage(j_common_ptr, char* buffer) { buffer[0] = 0; }
+void FormatMessage(j_common_ptr, char* buffer) {
+  buffer[0] = 0;
+}
 void ResetErrors(j_common_ptr cinfo) {
   cinfo->err->num_warnings = 0;
   cinfo->err->msg_code = 0;
@@ -47,8 +49,8 @@ void SkipInput(j_decompress_ptr cinfo, long count) {
 }
 
 void UseMemorySource(j_decompress_ptr cinfo, const unsigned char* data, size_t size) {
-  auto* src = static_cast<jpeg_source_mgr*>(
-      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(jpeg_source_mgr)));
+  auto* src = static_cast<jpeg_source_mgr*>((*cinfo->mem->alloc_small)(
+      reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(jpeg_source_mgr)));
   src->init_source = InitSource;
   src->fill_input_buffer = FillInput;
   src->skip_input_data = SkipInput;
@@ -77,8 +79,10 @@ RasterBitmap* DecodeJpeg(const unsigned char* data, size_t size, std::FILE* file
     return nullptr;
   }
   jpeg_CreateDecompress(&cinfo, JPEG_LIB_VERSION, sizeof cinfo);
-  if (file) jpeg_stdio_src(&cinfo, file);
-  else UseMemorySource(&cinfo, data, size);
+  if (file)
+    jpeg_stdio_src(&cinfo, file);
+  else
+    UseMemorySource(&cinfo, data, size);
   jpeg_read_header(&cinfo, TRUE);
   // Refused from the header, before the decoder allocates for the whole image.
   if (!ImageSizeAllowed(cinfo.image_width, cinfo.image_height)) {

@@ -14,7 +14,9 @@ MemoryBitmap::MemoryBitmap(int w, int h) {
   }
 }
 
-MemoryBitmap::~MemoryBitmap() { std::free(mBits); }
+MemoryBitmap::~MemoryBitmap() {
+  std::free(mBits);
+}
 
 bool MemoryBitmap::Resize(int w, int h) {
   if (w == mWidth && h == mHeight) return false;

@@ -18,8 +18,12 @@ struct Plotter {
 
   uint32_t* At(int x, int y) const { return bits + std::ptrdiff_t(y) * span + x; }
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-  template <class Op> void Put(int x, int y, int e) const { Op::Apply(At(x, y), r, g, b, a, e); }
-  template <class Op> void PutChecked(int x, int y, int e) const {
+  template <class Op>
+  void Put(int x, int y, int e) const {
+    Op::Apply(At(x, y), r, g, b, a, e);
+  }
+  template <class Op>
+  void PutChecked(int x, int y, int e) const {
     if (Inside(x, y)) Put<Op>(x, y, e);
   }
 };
@@ -50,12 +54,28 @@ bool ClipSegment(int& x1, int& y1, int& x2, int& y2, int w, int h) {
     int code = c1 ? c1 : c2;
     double x = 0, y = 0;
     double fx1 = x1, fy1 = y1, fx2 = x2, fy2 = y2;
-    if (code & 1) { x = 0; y = fy1 + (fy2 - fy1) * (0 - fx1) / (fx2 - fx1); }
-    else if (code & 2) { x = w - 1; y = fy1 + (fy2 - fy1) * (w - 1 - fx1) / (fx2 - fx1); }
-    else if (code & 4) { y = 0; x = fx1 + (fx2 - fx1) * (0 - fy1) / (fy2 - fy1); }
-    else { y = h - 1; x = fx1 + (fx2 - fx1) * (h - 1 - fy1) / (fy2 - fy1); }
-    if (code == c1) { x1 = int(x); y1 = int(y); c1 = RegionCode(x1, y1, w, h); }
-    else { x2 = int(x); y2 = int(y); c2 = RegionCode(x2, y2, w, h); }
+    if (code & 1) {
+      x = 0;
+      y = fy1 + (fy2 - fy1) * (0 - fx1) / (fx2 - fx1);
+    } else if (code & 2) {
+      x = w - 1;
+      y = fy1 + (fy2 - fy1) * (w - 1 - fx1) / (fx2 - fx1);
+    } else if (code & 4) {
+      y = 0;
+      x = fx1 + (fx2 - fx1) * (0 - fy1) / (fy2 - fy1);
+    } else {
+      y = h - 1;
+      x = fx1 + (fx2 - fx1) * (h - 1 - fy1) / (fy2 - fy1);
+    }
+    if (code == c1) {
+      x1 = int(x);
+      y1 = int(y);
+      c1 = RegionCode(x1, y1, w, h);
+    } else {
+      x2 = int(x);
+      y2 = int(y);
+      c2 = RegionCode(x2, y2, w, h);
+    }
   }
   return !(c1 | c2);
 }
@@ -89,15 +109,28 @@ void LineShapes(const Plotter& p, int x1, int y1, int x2, int y2, int e, bool an
   int major = xMajor ? adx : ady;
   double slope = double(xMajor ? ady : adx) / major;
   int x = x1, y = y1;
-  auto advanceMinor = [&] { if (xMajor) y += sy; else x += sx; };
-  auto advanceMajor = [&] { if (xMajor) x += sx; else y += sy; };
+  auto advanceMinor = [&] {
+    if (xMajor)
+      y += sy;
+    else
+      x += sx;
+  };
+  auto advanceMajor = [&] {
+    if (xMajor)
+      x += sx;
+    else
+      y += sy;
+  };
   if (!antialias) {
     double f = 0;
     for (int i = 0; i <= major; ++i) {
       p.Put<Op>(x, y, e);
       advanceMajor();
       f += slope;
-      if (f > 0.5) { advanceMinor(); f -= 1; }
+      if (f > 0.5) {
+        advanceMinor();
+        f -= 1;
+      }
     }
     return;
   }
@@ -105,7 +138,10 @@ void LineShapes(const Plotter& p, int x1, int y1, int x2, int y2, int e, bool an
   double f = slope;
   for (int i = 1; i <= major; ++i) {
     advanceMajor();
-    if (f > 1.0) { advanceMinor(); f -= 1; }
+    if (f > 1.0) {
+      advanceMinor();
+      f -= 1;
+    }
     int A = int(std::lround(f * 256));
     if (A > 256) A = 256;
     p.Put<Op>(x, y, (256 - A) * e / 256);
@@ -121,8 +157,8 @@ void LineShapes(const Plotter& p, int x1, int y1, int x2, int y2, int e, bool an
 
 }  // namespace
 
-void DrawLine(RasterBitmap* dst, int x1, int y1, int x2, int y2, uint32_t colour, float weight,
-              int mode, bool antialias) {
+void DrawLine(RasterBitmap* dst, int x1, int y1, int x2, int y2, uint32_t colour, float weight, int mode,
+              bool antialias) {
   Plotter p;
   if (weight == 0.0f || !MakePlotter(dst, colour, p)) return;
   if (dst->IsFlipped()) {
@@ -131,9 +167,8 @@ void DrawLine(RasterBitmap* dst, int x1, int y1, int x2, int y2, uint32_t colour
   }
   if (!ClipSegment(x1, y1, x2, y2, p.width, p.height)) return;
   int e = WeightOf(weight);
-  ForEachOperation(mode, weight, false, [&](auto op) {
-    LineShapes<decltype(op)>(p, x1, y1, x2, y2, e, antialias);
-  });
+  ForEachOperation(mode, weight, false,
+                   [&](auto op) { LineShapes<decltype(op)>(p, x1, y1, x2, y2, e, antialias); });
 }
 
 namespace {
@@ -145,46 +180,40 @@ struct CircleMask {
   const uint8_t* smooth;
 };
 
-const uint8_t kPlain2[] = {0, 0, 255, 0, 0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 255,
-                           0, 255, 0, 255, 0, 0, 0, 255, 0, 0};
-const uint8_t kSmooth2[] = {15,  191, 255, 191, 15,  191, 209, 79,  209, 191, 255, 79, 0,
-                            79,  255, 191, 209, 79,  209, 191, 15,  191, 255, 191, 15};
-const uint8_t kPlain25[] = {0,   0, 255, 255, 0, 0,   0,   255, 0,   0,   255, 0,
-                            255, 0, 0,   0,   0, 255, 255, 0,   0,   0,   0,   255,
-                            0,   255, 0, 0,   255, 0, 0,   0,   255, 255, 0,   0};
+const uint8_t kPlain2[] = {0, 0,   255, 0,   0, 0,   255, 0, 255, 0,   255, 0, 0,
+                           0, 255, 0,   255, 0, 255, 0,   0, 0,   255, 0,   0};
+const uint8_t kSmooth2[] = {15, 191, 255, 191, 15, 191, 209, 79, 209, 191, 255, 79, 0,
+                            79, 255, 191, 209, 79, 209, 191, 15, 191, 255, 191, 15};
+const uint8_t kPlain25[] = {0,   0, 255, 255, 0, 0,   0, 255, 0, 0, 255, 0, 255, 0, 0,   0,   0, 255,
+                            255, 0, 0,   0,   0, 255, 0, 255, 0, 0, 255, 0, 0,   0, 255, 255, 0, 0};
 const uint8_t kSmooth25[] = {15,  191, 255, 255, 191, 15,  191, 209, 79,  79,  209, 191,
                              255, 79,  0,   0,   79,  255, 255, 79,  0,   0,   79,  255,
                              191, 209, 79,  79,  209, 191, 15,  191, 255, 255, 191, 15};
-const uint8_t kPlain3[] = {0,   0,   255, 255, 255, 0,   0,   0,   255, 0,   0,   0,   255,
-                           0,   255, 0,   0,   0,   0,   0,   255, 255, 0,   0,   0,   0,
-                           0,   255, 255, 0,   0,   0,   0,   0,   255, 0,   255, 0,   0,
-                           0,   255, 0,   0,   0,   255, 255, 255, 0,   0};
-const uint8_t kSmooth3[] = {0,   143, 255, 255, 255, 143, 0,   143, 255, 97,  64,  97,  255,
-                            143, 255, 112, 0,   0,   0,   112, 255, 255, 48,  0,   0,   0,
-                            48,  255, 255, 112, 0,   0,   0,   112, 255, 143, 255, 97,  64,
+const uint8_t kPlain3[] = {0,   0, 255, 255, 255, 0, 0,   0, 255, 0, 0,   0,   255, 0, 255, 0, 0,
+                           0,   0, 0,   255, 255, 0, 0,   0, 0,   0, 255, 255, 0,   0, 0,   0, 0,
+                           255, 0, 255, 0,   0,   0, 255, 0, 0,   0, 255, 255, 255, 0, 0};
+const uint8_t kSmooth3[] = {0,   143, 255, 255, 255, 143, 0,   143, 255, 97,  64,  97, 255,
+                            143, 255, 112, 0,   0,   0,   112, 255, 255, 48,  0,   0,  0,
+                            48,  255, 255, 112, 0,   0,   0,   112, 255, 143, 255, 97, 64,
                             97,  255, 143, 0,   143, 255, 255, 255, 143, 0};
-const uint8_t kPlain35[] = {0,   0,   255, 255, 255, 255, 0,   0,   0,   255, 255, 0,   0,
-                            255, 255, 0,   255, 255, 0,   0,   0,   0,   255, 255, 255, 0,
-                            0,   0,   0,   0,   0,   255, 255, 0,   0,   0,   0,   0,   0,
-                            255, 255, 255, 0,   0,   0,   0,   255, 255, 0,   255, 255, 0,
-                            0,   255, 255, 0,   0,   0,   255, 255, 255, 255, 0,   0};
-const uint8_t kSmooth35[] = {0,   79,  222, 255, 255, 222, 79,  0,   79,  255, 176, 64,  64,
-                             176, 255, 79,  222, 176, 0,   0,   0,   0,   176, 222, 255, 64,
-                             0,   0,   0,   0,   64,  255, 255, 64,  0,   0,   0,   0,   64,
-                             255, 222, 176, 0,   0,   0,   0,   176, 222, 79,  255, 176, 64,
-                             64,  176, 255, 79,  0,   79,  222, 255, 255, 222, 79,  0};
-const uint8_t kPlain4[] = {
-    0,   0,   255, 255, 255, 255, 255, 0,   0,   0,   255, 255, 0, 0, 0, 255, 255,
-    0,   255, 255, 0,   0,   0,   0,   0,   255, 255, 255, 0,   0, 0, 0, 0,   0,
-    0,   255, 255, 0,   0,   0,   0,   0,   0,   0,   255, 255, 0, 0, 0, 0,   0,
-    0,   0,   255, 255, 255, 0,   0,   0,   0,   0,   255, 255, 0, 255, 255, 0, 0,
-    0,   255, 255, 0,   0,   0,   255, 255, 255, 255, 255, 0,   0};
-const uint8_t kSmooth4[] = {
-    0,   31,  176, 255, 255, 255, 176, 31,  0,   31,  240, 209, 79,  64,  79,  209, 240,
-    31,  176, 209, 15,  0,   0,   0,   15,  209, 176, 255, 79,  0,   0,   0,   0,   0,
-    79,  255, 255, 48,  0,   0,   0,   0,   0,   48,  255, 255, 79,  0,   0,   0,   0,
-    0,   79,  255, 176, 209, 15,  0,   0,   0,   15,  209, 176, 31,  240, 209, 79,  64,
-    79,  209, 240, 31,  0,   31,  176, 255, 255, 255, 176, 31,  0};
+const uint8_t kPlain35[] = {0,   0,   255, 255, 255, 255, 0,   0,   0,   255, 255, 0,   0,   255, 255, 0,
+                            255, 255, 0,   0,   0,   0,   255, 255, 255, 0,   0,   0,   0,   0,   0,   255,
+                            255, 0,   0,   0,   0,   0,   0,   255, 255, 255, 0,   0,   0,   0,   255, 255,
+                            0,   255, 255, 0,   0,   255, 255, 0,   0,   0,   255, 255, 255, 255, 0,   0};
+const uint8_t kSmooth35[] = {0,   79,  222, 255, 255, 222, 79,  0,   79,  255, 176, 64,  64,  176, 255, 79,
+                             222, 176, 0,   0,   0,   0,   176, 222, 255, 64,  0,   0,   0,   0,   64,  255,
+                             255, 64,  0,   0,   0,   0,   64,  255, 222, 176, 0,   0,   0,   0,   176, 222,
+                             79,  255, 176, 64,  64,  176, 255, 79,  0,   79,  222, 255, 255, 222, 79,  0};
+const uint8_t kPlain4[] = {0, 0,   255, 255, 255, 255, 255, 0,   0,   0,   255, 255, 0, 0,   0,   255, 255,
+                           0, 255, 255, 0,   0,   0,   0,   0,   255, 255, 255, 0,   0, 0,   0,   0,   0,
+                           0, 255, 255, 0,   0,   0,   0,   0,   0,   0,   255, 255, 0, 0,   0,   0,   0,
+                           0, 0,   255, 255, 255, 0,   0,   0,   0,   0,   255, 255, 0, 255, 255, 0,   0,
+                           0, 255, 255, 0,   0,   0,   255, 255, 255, 255, 255, 0,   0};
+const uint8_t kSmooth4[] = {0,  31,  176, 255, 255, 255, 176, 31,  0,   31,  240, 209, 79, 64,  79,  209, 240,
+                            31, 176, 209, 15,  0,   0,   0,   15,  209, 176, 255, 79,  0,  0,   0,   0,   0,
+                            79, 255, 255, 48,  0,   0,   0,   0,   0,   48,  255, 255, 79, 0,   0,   0,   0,
+                            0,  79,  255, 176, 209, 15,  0,   0,   0,   15,  209, 176, 31, 240, 209, 79,  64,
+                            79, 209, 240, 31,  0,   31,  176, 255, 255, 255, 176, 31,  0};
 
 const CircleMask kCircleMasks[] = {
     {2.0f, 5, kPlain2, kSmooth2},   {2.5f, 6, kPlain25, kSmooth25}, {3.0f, 7, kPlain3, kSmooth3},
@@ -231,10 +260,14 @@ void CircleOutline(const Plotter& p, float cx, float cy, float radius, int e, bo
         --r;
         u += 2 * (t - r) + 1;
       }
-      put(x0 + t, y0 + r, e); put(x0 - t, y0 + r, e);
-      put(x0 + t, y0 - r, e); put(x0 - t, y0 - r, e);
-      put(x0 + r, y0 + t, e); put(x0 - r, y0 + t, e);
-      put(x0 + r, y0 - t, e); put(x0 - r, y0 - t, e);
+      put(x0 + t, y0 + r, e);
+      put(x0 - t, y0 + r, e);
+      put(x0 + t, y0 - r, e);
+      put(x0 - t, y0 - r, e);
+      put(x0 + r, y0 + t, e);
+      put(x0 - r, y0 + t, e);
+      put(x0 + r, y0 - t, e);
+      put(x0 - r, y0 - t, e);
     }
     return;
   }
@@ -264,8 +297,8 @@ void CircleOutline(const Plotter& p, float cx, float cy, float radius, int e, bo
   }
 }
 
-void DrawOutline(RasterBitmap* dst, float cx, float cy, float radius, uint32_t colour,
-                 float weight, int mode, bool antialias, ArcFilter arc) {
+void DrawOutline(RasterBitmap* dst, float cx, float cy, float radius, uint32_t colour, float weight, int mode,
+                 bool antialias, ArcFilter arc) {
   Plotter p;
   if (weight == 0.0f || !MakePlotter(dst, colour, p)) return;
   if (arc.whole) {
@@ -282,20 +315,19 @@ void DrawOutline(RasterBitmap* dst, float cx, float cy, float radius, uint32_t c
   arc.cx = int(cx);
   arc.cy = int(cy);
   int e = WeightOf(weight, 255.0);
-  ForEachOperation(mode, weight, false, [&](auto op) {
-    CircleOutline<decltype(op)>(p, cx, cy, radius, e, antialias, arc);
-  });
+  ForEachOperation(mode, weight, false,
+                   [&](auto op) { CircleOutline<decltype(op)>(p, cx, cy, radius, e, antialias, arc); });
 }
 
 }  // namespace
 
-void DrawCircle(RasterBitmap* dst, float cx, float cy, float radius, uint32_t colour,
-                float weight, int mode, bool antialias) {
+void DrawCircle(RasterBitmap* dst, float cx, float cy, float radius, uint32_t colour, float weight, int mode,
+                bool antialias) {
   DrawOutline(dst, cx, cy, radius, colour, weight, mode, antialias, ArcFilter());
 }
 
-void DrawArc(RasterBitmap* dst, float cx, float cy, float radius, float fromAngle,
-             float toAngle, uint32_t colour, float weight, int mode, bool antialias) {
+void DrawArc(RasterBitmap* dst, float cx, float cy, float radius, float fromAngle, float toAngle,
+             uint32_t colour, float weight, int mode, bool antialias) {
   if (!dst || !std::isfinite(fromAngle) || !std::isfinite(toAngle)) return;
   if (toAngle < fromAngle) std::swap(fromAngle, toAngle);
   ArcFilter arc;
@@ -310,8 +342,8 @@ void DrawArc(RasterBitmap* dst, float cx, float cy, float radius, float fromAngl
   DrawOutline(dst, cx, cy, radius, colour, weight, mode, antialias, arc);
 }
 
-void DrawCoverageMask(RasterBitmap* dst, int x, int y, uint32_t colour, const uint8_t* mask,
-                      int maskWidth, int maskHeight, float weight, int mode) {
+void DrawCoverageMask(RasterBitmap* dst, int x, int y, uint32_t colour, const uint8_t* mask, int maskWidth,
+                      int maskHeight, float weight, int mode) {
   if (!dst || !mask || maskWidth <= 0 || maskHeight <= 0 || weight == 0.0f) return;
   PixelView d = ViewOf(dst);
   if (!d.bits) return;

@@ -11,17 +11,27 @@
 
 namespace raster {
 
-inline int ClampChannel(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
-
-inline void StorePixelClamped(uint32_t* p, int b, int g, int r, int a) {
-  *p = uint32_t(ClampChannel(a)) << 24 | uint32_t(ClampChannel(r)) << 16 |
-       uint32_t(ClampChannel(g)) << 8 | uint32_t(ClampChannel(b));
+inline int ClampChannel(int v) {
+  return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
 
-inline int ChannelB(uint32_t w) { return int(w & 0xFF); }
-inline int ChannelG(uint32_t w) { return int((w >> 8) & 0xFF); }
-inline int ChannelR(uint32_t w) { return int((w >> 16) & 0xFF); }
-inline int ChannelA(uint32_t w) { return int(w >> 24); }
+inline void StorePixelClamped(uint32_t* p, int b, int g, int r, int a) {
+  *p = uint32_t(ClampChannel(a)) << 24 | uint32_t(ClampChannel(r)) << 16 | uint32_t(ClampChannel(g)) << 8 |
+       uint32_t(ClampChannel(b));
+}
+
+inline int ChannelB(uint32_t w) {
+  return int(w & 0xFF);
+}
+inline int ChannelG(uint32_t w) {
+  return int((w >> 8) & 0xFF);
+}
+inline int ChannelR(uint32_t w) {
+  return int((w >> 16) & 0xFF);
+}
+inline int ChannelA(uint32_t w) {
+  return int(w >> 24);
+}
 
 // Applies f(source channel, destination channel) to all four channels and stores clamped.
 template <class F>
@@ -57,8 +67,7 @@ struct OpDodge {
 struct OpMultiply {
   static constexpr bool kSkipTransparent = true;
   static void Apply(uint32_t* p, int r, int g, int b, int a, int e) {
-    PerChannel(p, r, g, b, a,
-               [e](int c, int d) { return ((c * e + (256 - e) * 256) * d) / 65536; });
+    PerChannel(p, r, g, b, a, [e](int c, int d) { return ((c * e + (256 - e) * 256) * d) / 65536; });
   }
 };
 
@@ -119,10 +128,20 @@ struct OpHalve {
 
 // The per-channel formula behind an operation: the whole-word copies become the copy
 // formula, for algorithms that must weight every pixel (fills, masks).
-template <class Op> struct FormulaFor { using type = Op; };
-template <> struct FormulaFor<OpStore> { using type = OpCopy; };
-template <> struct FormulaFor<OpHalve> { using type = OpCopy; };
-template <class Op> using FormulaOf = typename FormulaFor<Op>::type;
+template <class Op>
+struct FormulaFor {
+  using type = Op;
+};
+template <>
+struct FormulaFor<OpStore> {
+  using type = OpCopy;
+};
+template <>
+struct FormulaFor<OpHalve> {
+  using type = OpCopy;
+};
+template <class Op>
+using FormulaOf = typename FormulaFor<Op>::type;
 
 inline uint32_t HalveWords(uint32_t c, uint32_t d) {
   return ((c >> 1) & 0x7F7F7F7Fu) + ((d >> 1) & 0x7F7F7F7Fu);
@@ -137,10 +156,14 @@ bool ForEachOperation(int mode, float weight, bool honourAlpha, F&& f) {
   int k = mode & (honourAlpha ? (RasterUseSourceAlpha | kRasterBlendMask) : kRasterBlendMask);
   switch (k) {
     case RasterModeCopy:
-      if (weight == 1.0f) f(OpStore{});
-      else if (weight == 0.5f) f(OpHalve{});
-      else if (weight > 0.0f) f(OpCopy{});
-      else return false;
+      if (weight == 1.0f)
+        f(OpStore{});
+      else if (weight == 0.5f)
+        f(OpHalve{});
+      else if (weight > 0.0f)
+        f(OpCopy{});
+      else
+        return false;
       return true;
     case RasterModeAdd: f(OpAdd{}); return true;
     case RasterModeDodge: f(OpDodge{}); return true;
@@ -148,8 +171,10 @@ bool ForEachOperation(int mode, float weight, bool honourAlpha, F&& f) {
     case RasterModeOverlay: f(OpOverlay{}); return true;
     case RasterModeHsvAdjust: f(OpHsvAdjust{}); return true;
     case RasterUseSourceAlpha | RasterModeCopy:
-      if (weight == 1.0f) f(OpCopyOver{});
-      else f(AlphaAware<OpCopy>{});
+      if (weight == 1.0f)
+        f(OpCopyOver{});
+      else
+        f(AlphaAware<OpCopy>{});
       return true;
     case RasterUseSourceAlpha | RasterModeAdd: f(AlphaAware<OpAdd>{}); return true;
     case RasterUseSourceAlpha | RasterModeDodge: f(AlphaAware<OpDodge>{}); return true;
@@ -161,7 +186,9 @@ bool ForEachOperation(int mode, float weight, bool honourAlpha, F&& f) {
 }
 
 // Integer weight of a float weight: truncated toward zero.
-inline int WeightOf(float weight, double full = 256.0) { return int(double(weight) * full); }
+inline int WeightOf(float weight, double full = 256.0) {
+  return int(double(weight) * full);
+}
 
 // Row access honouring flipped storage: the row pointer of logical row y and the step in
 // words from one logical row to the next.

@@ -33,7 +33,9 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
 
 // libpng reports here, never on the host's standard error: an error ends the decode at its
 // setjmp, a warning is dropped. The loader's null result is the report.
-void SilentError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void SilentError(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
 void SilentWarning(png_structp, png_const_charp) {}
 
 png_structp CreateReader() {
@@ -64,8 +66,10 @@ RasterBitmap* DecodePng(png_structp png, png_infop info, RasterBitmap* target) {
   if (depth == 16) png_set_strip_16(png);
   if (depth < 8) png_set_packing(png);
   if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
-  if ((colour & PNG_COLOR_MASK_ALPHA) || transparency) png_set_swap_alpha(png);
-  else png_set_filler(png, 0xFF, PNG_FILLER_BEFORE);
+  if ((colour & PNG_COLOR_MASK_ALPHA) || transparency)
+    png_set_swap_alpha(png);
+  else
+    png_set_filler(png, 0xFF, PNG_FILLER_BEFORE);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   // Four bytes a pixel or nothing: the rows below are exactly that wide.

@@ -36,10 +36,12 @@ bool Encode(const RasterBitmap& bitmap, std::FILE* file, std::vector<unsigned ch
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  if (file) png_init_io(png, file);
-  else png_set_write_fn(png, memory, AppendToVector, FlushNothing);
-  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (file)
+    png_init_io(png, file);
+  else
+    png_set_write_fn(png, memory, AppendToVector, FlushNothing);
+  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < h; ++y) {
     const uint32_t* src = bits + std::ptrdiff_t(flipped ? h - 1 - y : y) * span;

@@ -25,9 +25,9 @@ void RotatedRows(const RotatedJob& job) {
     for (int col = 0; col < job.dw; ++col, x += job.ux, y += job.uy) {
       int64_t c = FixedFloor(x), r = FixedFloor(y);
       if (!job.window.Contains(c, r)) continue;
-      uint32_t sample = kBilinear ? SampleBilinear(job.s, job.window, int(c), int(r),
-                                                   x - c * 65536, y - r * 65536)
-                                  : job.s.Row(int(r))[c];
+      uint32_t sample = kBilinear
+                            ? SampleBilinear(job.s, job.window, int(c), int(r), x - c * 65536, y - r * 65536)
+                            : job.s.Row(int(r))[c];
       ApplyWord<Op>(out + col, sample, job.e);
     }
   }
@@ -35,9 +35,9 @@ void RotatedRows(const RotatedJob& job) {
 
 }  // namespace
 
-void RotatedBlit(RasterBitmap* dst, const RasterBitmap* src, int dx, int dy, int dw, int dh,
-                 float sx, float sy, float sw, float sh, float angle, bool clipToSource,
-                 float weight, int mode, float xOffset, float yOffset) {
+void RotatedBlit(RasterBitmap* dst, const RasterBitmap* src, int dx, int dy, int dw, int dh, float sx,
+                 float sy, float sw, float sh, float angle, bool clipToSource, float weight, int mode,
+                 float xOffset, float yOffset) {
   if (!dst || !src || dw == 0 || dh == 0) return;
   if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(sw) || !std::isfinite(sh) ||
       !std::isfinite(angle) || !std::isfinite(xOffset) || !std::isfinite(yOffset))
@@ -55,8 +55,18 @@ void RotatedBlit(RasterBitmap* dst, const RasterBitmap* src, int dx, int dy, int
   }
   double fsx = sx, fsy = sy, fsw = sw, fsh = sh;
   int64_t x = dx, y = dy, w = dw, h = dh;
-  if (w < 0) { x += w; w = -w; fsx += fsw; fsw = -fsw; }
-  if (h < 0) { y += h; h = -h; fsy += fsh; fsh = -fsh; }
+  if (w < 0) {
+    x += w;
+    w = -w;
+    fsx += fsw;
+    fsw = -fsw;
+  }
+  if (h < 0) {
+    y += h;
+    h = -h;
+    fsy += fsh;
+    fsh = -fsh;
+  }
 
   double cs = std::cos(double(angle)), sn = std::sin(double(angle));
   double ux = (fsw / w) * cs, uy = -(fsh / h) * sn;
@@ -65,8 +75,18 @@ void RotatedBlit(RasterBitmap* dst, const RasterBitmap* src, int dx, int dy, int
   double x0 = fsx - ((h * vx + w * ux - fsw) * 0.5 - xOffset);
   double y0 = fsy - ((w * uy + h * vy - fsh) * 0.5 - yOffset);
 
-  if (x < 0) { x0 -= double(x) * ux; y0 -= double(x) * uy; w += x; x = 0; }
-  if (y < 0) { x0 -= double(y) * vx; y0 -= double(y) * vy; h += y; y = 0; }
+  if (x < 0) {
+    x0 -= double(x) * ux;
+    y0 -= double(x) * uy;
+    w += x;
+    x = 0;
+  }
+  if (y < 0) {
+    x0 -= double(y) * vx;
+    y0 -= double(y) * vy;
+    h += y;
+    y = 0;
+  }
   w = std::min<int64_t>(w, dst->Width() - x);
   h = std::min<int64_t>(h, dst->Height() - y);
   if (w < 1 || h < 1 || weight == 0.0f || window.Empty()) return;
@@ -94,7 +114,9 @@ void RotatedBlit(RasterBitmap* dst, const RasterBitmap* src, int dx, int dy, int
   job.e = WeightOf(weight);
   bool bilinear = ((mode & kRasterFilterMask) >> 8) == 1;
   ForEachOperation(mode, weight, true, [&](auto op) {
-    if (bilinear) RotatedRows<decltype(op), true>(job);
-    else RotatedRows<decltype(op), false>(job);
+    if (bilinear)
+      RotatedRows<decltype(op), true>(job);
+    else
+      RotatedRows<decltype(op), false>(job);
   });
 }

@@ -51,6 +51,8 @@ inline void ApplyWord(uint32_t* p, uint32_t c, int e) {
 }
 
 // Floor of a 16.16 position (arithmetic shift).
-inline int64_t FixedFloor(int64_t v) { return v >= 0 ? v >> 16 : -((-v + 0xFFFF) >> 16); }
+inline int64_t FixedFloor(int64_t v) {
+  return v >= 0 ? v >> 16 : -((-v + 0xFFFF) >> 16);
+}
 
 }  // namespace raster

@@ -91,8 +91,8 @@ void ScaledRows(const ScaledJob& job, const AreaKernel* kernel) {
 
 }  // namespace
 
-void ScaledBlit(RasterBitmap* dst, const RasterBitmap* src, int dx, int dy, int dw, int dh,
-                float sx, float sy, float sw, float sh, float weight, int mode) {
+void ScaledBlit(RasterBitmap* dst, const RasterBitmap* src, int dx, int dy, int dw, int dh, float sx,
+                float sy, float sw, float sh, float weight, int mode) {
   if (!dst || !src || dw == 0 || dh == 0 || weight == 0.0f) return;
   if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(sw) || !std::isfinite(sh)) return;
   bool bilinear = ((mode & kRasterFilterMask) >> 8) == 1;
@@ -109,8 +109,18 @@ void ScaledBlit(RasterBitmap* dst, const RasterBitmap* src, int dx, int dy, int 
   }
   double fsx = sx, fsy = sy, fsw = sw, fsh = sh;
   int64_t x = dx, y = dy, w = dw, h = dh;
-  if (w < 0) { x += w; w = -w; fsx += fsw; fsw = -fsw; }
-  if (h < 0) { y += h; h = -h; fsy += fsh; fsh = -fsh; }
+  if (w < 0) {
+    x += w;
+    w = -w;
+    fsx += fsw;
+    fsw = -fsw;
+  }
+  if (h < 0) {
+    y += h;
+    h = -h;
+    fsy += fsh;
+    fsh = -fsh;
+  }
   double xstep = fsw / double(w), ystep = fsh / double(h);
 
   // Window from the source rectangle as given, whichever way it runs.
@@ -123,8 +133,16 @@ void ScaledBlit(RasterBitmap* dst, const RasterBitmap* src, int dx, int dy, int 
   window.y1 = int(std::min(double(src->Height()), std::ceil(bottom)));
   if (window.Empty()) return;
 
-  if (x < 0) { fsx -= double(x) * xstep; w += x; x = 0; }
-  if (y < 0) { fsy -= double(y) * ystep; h += y; y = 0; }
+  if (x < 0) {
+    fsx -= double(x) * xstep;
+    w += x;
+    x = 0;
+  }
+  if (y < 0) {
+    fsy -= double(y) * ystep;
+    h += y;
+    y = 0;
+  }
   w = std::min<int64_t>(w, dst->Width() - x);
   h = std::min<int64_t>(h, dst->Height() - y);
   if (w < 1 || h < 1) return;
@@ -158,8 +176,11 @@ void ScaledBlit(RasterBitmap* dst, const RasterBitmap* src, int dx, int dy, int 
   AreaKernel kernel(std::max(ax, ay));
   ForEachOperation(mode, weight, true, [&](auto op) {
     using Op = decltype(op);
-    if (area) ScaledRows<Op, Sampler::kArea>(job, &kernel);
-    else if (bilinear) ScaledRows<Op, Sampler::kBilinear>(job, nullptr);
-    else ScaledRows<Op, Sampler::kNearest>(job, nullptr);
+    if (area)
+      ScaledRows<Op, Sampler::kArea>(job, &kernel);
+    else if (bilinear)
+      ScaledRows<Op, Sampler::kBilinear>(job, nullptr);
+    else
+      ScaledRows<Op, Sampler::kNearest>(job, nullptr);
   });
 }

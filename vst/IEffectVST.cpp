@@ -62,16 +62,21 @@ VstIntPtr IEffectVST::CallHost(VstInt32 opcode, VstInt32 index, VstIntPtr value,
   return mHost ? mHost(&mEffect, opcode, index, value, ptr, opt) : 0;
 }
 
-void IEffectVST::HostBeginEdit(int index) { CallHost(audioMasterBeginEdit, index, 0, nullptr, 0.0f); }
+void IEffectVST::HostBeginEdit(int index) {
+  CallHost(audioMasterBeginEdit, index, 0, nullptr, 0.0f);
+}
 
 void IEffectVST::HostAutomate(int index, double normalised) {
   CallHost(audioMasterAutomate, index, 0, nullptr, float(normalised));
 }
 
-void IEffectVST::HostEndEdit(int index) { CallHost(audioMasterEndEdit, index, 0, nullptr, 0.0f); }
+void IEffectVST::HostEndEdit(int index) {
+  CallHost(audioMasterEndEdit, index, 0, nullptr, 0.0f);
+}
 
 int IEffectVST::HostSamplePosition() {
-  const VstTimeInfo* time = reinterpret_cast<const VstTimeInfo*>(CallHost(audioMasterGetTime, 0, 0, nullptr, 0.0f));
+  const VstTimeInfo* time =
+      reinterpret_cast<const VstTimeInfo*>(CallHost(audioMasterGetTime, 0, 0, nullptr, 0.0f));
   if (!time || !(time->samplePos >= 0.0)) return 0;
   return time->samplePos < double(INT_MAX) ? int(time->samplePos) : INT_MAX;
 }
@@ -89,7 +94,8 @@ void IEffectVST::HostTimeSignature(int* numerator, int* denominator) {
   int den = 0;
   const VstTimeInfo* time =
       reinterpret_cast<const VstTimeInfo*>(CallHost(audioMasterGetTime, 0, kVstTimeSigValid, nullptr, 0.0f));
-  if (time && (time->flags & kVstTimeSigValid) && time->timeSigNumerator >= 0 && time->timeSigDenominator >= 0) {
+  if (time && (time->flags & kVstTimeSigValid) && time->timeSigNumerator >= 0 &&
+      time->timeSigDenominator >= 0) {
     num = time->timeSigNumerator;
     den = time->timeSigDenominator;
   }

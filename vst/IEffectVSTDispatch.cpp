@@ -22,10 +22,14 @@ constexpr VstIntPtr kCockosAnswer = static_cast<VstIntPtr>(0xBEEF0000u);
 constexpr VstIntPtr kVstVersion = 2400;
 
 // The name of an opcode for the trace point: empty in this build.
-const char* OpcodeName(VstInt32) { return ""; }
+const char* OpcodeName(VstInt32) {
+  return "";
+}
 
 // An index the host passes in the pointer-sized value; one out of int range is no index.
-int ValueAsIndex(VstIntPtr value) { return (value < INT_MIN || value > INT_MAX) ? -1 : int(value); }
+int ValueAsIndex(VstIntPtr value) {
+  return (value < INT_MIN || value > INT_MAX) ? -1 : int(value);
+}
 
 // A text from the host, read no further than a preset name can hold.
 void CopyHostText(char (&out)[PresetSlot::kNameSize], const char* text) {
@@ -49,7 +53,8 @@ VstIntPtr IEffectVST::VSTDispatcher(AEffect* effect, VstInt32 opcode, VstInt32 i
   }
   self->Lock().Lock();
   if (opcode == effClose) {
-    TracePoint("IEffectVST::VSTDispatcher", __LINE__, "%d(%s):%d:%d", opcode, OpcodeName(opcode), index, int(value));
+    TracePoint("IEffectVST::VSTDispatcher", __LINE__, "%d(%s):%d:%d", opcode, OpcodeName(opcode), index,
+               int(value));
     self->Lock().Unlock();
     delete self;
     return 0;
@@ -66,7 +71,8 @@ VstIntPtr IEffectVST::VSTDispatcher(AEffect* effect, VstInt32 opcode, VstInt32 i
 
 VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
   if (opcode == effIdle) return 0;
-  TracePoint("IEffectVST::VSTDispatcher", __LINE__, "%d(%s):%d:%d", opcode, OpcodeName(opcode), index, int(value));
+  TracePoint("IEffectVST::VSTDispatcher", __LINE__, "%d(%s):%d:%d", opcode, OpcodeName(opcode), index,
+             int(value));
   char* text = static_cast<char*>(ptr);
   IParameter* param = ParamAt(index);
 
@@ -80,8 +86,7 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
       if (!DoesChunks()) UpdateCurrentPreset(nullptr);
       LoadPreset(ValueAsIndex(value));
       return 0;
-    case effGetProgram:
-      return CurrentPreset();
+    case effGetProgram: return CurrentPreset();
     case effSetProgramName:
       if (text) {
         char name[PresetSlot::kNameSize];
@@ -130,26 +135,18 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
       OnEditorClosed();
       Editor()->CloseEditorWindow();
       return 1;
-    case effIdentify:
-      return kIdentify;
-    case effGetChunk:
-      return GetChunk(index, ptr);
-    case effSetChunk:
-      return SetChunk(index, value, ptr);
-    case effProcessEvents:
-      return ProcessEvents(static_cast<const VstEvents*>(ptr));
-    case effCanBeAutomated:
-      return 1;
+    case effIdentify: return kIdentify;
+    case effGetChunk: return GetChunk(index, ptr);
+    case effSetChunk: return SetChunk(index, value, ptr);
+    case effProcessEvents: return ProcessEvents(static_cast<const VstEvents*>(ptr));
+    case effCanBeAutomated: return 1;
     case effGetProgramNameIndexed:
       if (!text) return 0;
       CopyText(text, PresetName(index), kProgramNameField);
       return text[0] ? 1 : 0;
-    case effGetInputProperties:
-      return PinProperties(true, index, static_cast<VstPinProperties*>(ptr));
-    case effGetOutputProperties:
-      return PinProperties(false, index, static_cast<VstPinProperties*>(ptr));
-    case effGetPlugCategory:
-      return kPlugCategEffect;
+    case effGetInputProperties: return PinProperties(true, index, static_cast<VstPinProperties*>(ptr));
+    case effGetOutputProperties: return PinProperties(false, index, static_cast<VstPinProperties*>(ptr));
+    case effGetPlugCategory: return kPlugCategEffect;
     case effSetSpeakerArrangement:
       SetSpeakerArrangement(reinterpret_cast<const VstSpeakerArrangement*>(value),
                             static_cast<const VstSpeakerArrangement*>(ptr));
@@ -171,10 +168,8 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
       if (index != effGetParamDisplay || !text) return 0;
       if (IParameter* asked = ParamAt(ValueAsIndex(value))) asked->FormatValue(double(opt), true, text);
       return kVendorSpecificAnswer;
-    case effCanDo:
-      return CanDo(text);
-    case effGetVstVersion:
-      return kVstVersion;
+    case effCanDo: return CanDo(text);
+    case effGetVstVersion: return kVstVersion;
     case effGetMidiKeyName: {
       MidiKeyName* key = static_cast<MidiKeyName*>(ptr);
       if (!key) return 0;
@@ -187,8 +182,7 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
       if (value) *reinterpret_cast<VstSpeakerArrangement**>(value) = &mInputArrangement;
       if (ptr) *static_cast<VstSpeakerArrangement**>(ptr) = &mOutputArrangement;
       return 1;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

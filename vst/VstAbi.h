@@ -20,8 +20,7 @@ using audioMasterCallback = VstIntPtr(VST_CALL*)(AEffect* effect, VstInt32 opcod
                                                  VstIntPtr value, void* ptr, float opt);
 using AEffectDispatcherProc = VstIntPtr(VST_CALL*)(AEffect* effect, VstInt32 opcode, VstInt32 index,
                                                    VstIntPtr value, void* ptr, float opt);
-using AEffectProcessProc = void(VST_CALL*)(AEffect* effect, float** inputs, float** outputs,
-                                           VstInt32 frames);
+using AEffectProcessProc = void(VST_CALL*)(AEffect* effect, float** inputs, float** outputs, VstInt32 frames);
 using AEffectProcessDoubleProc = void(VST_CALL*)(AEffect* effect, double** inputs, double** outputs,
                                                  VstInt32 frames);
 using AEffectSetParameterProc = void(VST_CALL*)(AEffect* effect, VstInt32 index, float value);
@@ -126,7 +125,7 @@ struct VstEvent {
 constexpr VstInt32 kVstMidiType = 1;
 
 struct VstMidiEvent {
-  VstInt32 type;  // kVstMidiType
+  VstInt32 type;      // kVstMidiType
   VstInt32 byteSize;  // sizeof(VstMidiEvent)
   VstInt32 deltaFrames;
   VstInt32 flags;

@@ -13,7 +13,9 @@
 #include "Q19Effect.h"
 #include "Q19Panel.h"
 
-const ZORV::Voicing& BinaryVoicing() { return ZORV::LumVoicing(); }
+const ZORV::Voicing& BinaryVoicing() {
+  return ZORV::LumVoicing();
+}
 
 namespace {
 
@@ -28,7 +30,9 @@ size_t HeapInUse() {
 
 // One instance for the per-frame benchmarks, made after the creation measurements.
 Q19Effect* gEffect = nullptr;
-IEditorWindow* Panel() { return static_cast<IEditorWindow*>(gEffect->Editor()); }
+IEditorWindow* Panel() {
+  return static_cast<IEditorWindow*>(gEffect->Editor());
+}
 
 void BM_FullPanelRedraw(benchmark::State& state) {
   IEditorWindow* panel = Panel();

@@ -28,7 +28,8 @@ struct EditorBench {
     frame = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 78, 0, 0, 0);
     XMapWindow(display, frame);
     XSync(display, False);
-    if (!host.Load(std::string(ZORV_BENCH_PLUGIN_DIR) + "/ZORV_Q19_1.6_Lum.so", error) || !host.Create()) return false;
+    if (!host.Load(std::string(ZORV_BENCH_PLUGIN_DIR) + "/ZORV_Q19_1.6_Lum.so", error) || !host.Create())
+      return false;
     host.Dispatch(effOpen);
     return true;
   }

@@ -16,7 +16,8 @@ struct GrowthCase {
 
 TEST(HeapBuffer, PageAwareGrowth) {
   // Capacities stop 96 bytes below a page boundary.
-  for (const GrowthCase& c : std::vector<GrowthCase>{{1, 4000}, {8, 4000}, {3999, 4000}, {4000, 8096}, {8192, 12192}}) {
+  for (const GrowthCase& c :
+       std::vector<GrowthCase>{{1, 4000}, {8, 4000}, {3999, 4000}, {4000, 8096}, {8192, 12192}}) {
     HeapBuffer buffer;
     EXPECT_NE(buffer.SetByteSize(c.size, false), nullptr) << "size " << c.size << " should be stored";
     EXPECT_EQ(buffer.Capacity(), c.capacity) << "capacity for a first request of " << c.size << " bytes";

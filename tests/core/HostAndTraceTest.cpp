@@ -16,12 +16,15 @@ TEST(HostKind, TableOrderDecides) {
   const struct {
     const char* product;
     HostKind kind;
-  } cases[] = {{"REAPER", 1},        {"Cubase5", 3},      {"Cubase and Reaper", 3}, {"Olive", 9},
-               {"Ableton Live 11", 9}, {"Nuendo", 4},      {"Cakewalk", 5},          {"Samplitude", 8},
-               {"FruityLoops", 7},   {"Melodyne", 12},    {"VSTManLib", 13},        {"AULab", 14},
-               {"Forte", 15},        {"Chainer", 16},     {"Audition", 17},         {"Orion", 18},
-               {"SAWStudio", 20},    {"Some Other Host", 0}, {"", 0}};
-  for (const auto& c : cases) EXPECT_EQ(HostKindFromName(c.product), c.kind) << "product \"" << c.product << "\"";
+  } cases[] = {{"REAPER", 1},    {"Cubase5", 3},         {"Cubase and Reaper", 3},
+               {"Olive", 9},     {"Ableton Live 11", 9}, {"Nuendo", 4},
+               {"Cakewalk", 5},  {"Samplitude", 8},      {"FruityLoops", 7},
+               {"Melodyne", 12}, {"VSTManLib", 13},      {"AULab", 14},
+               {"Forte", 15},    {"Chainer", 16},        {"Audition", 17},
+               {"Orion", 18},    {"SAWStudio", 20},      {"Some Other Host", 0},
+               {"", 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(HostKindFromName(c.product), c.kind) << "product \"" << c.product << "\"";
   EXPECT_EQ(HostKindFromName(nullptr), 0) << "no text";
 }
 
@@ -40,7 +43,8 @@ TEST(HostKind, SetHostAndStereoRestriction) {
 
 TEST(Trace, TimestampFormat) {
   const std::string stamp = TraceTimestamp();
-  EXPECT_TRUE(std::regex_match(stamp, std::regex("[0-9]{8} [0-9]{2}:[0-9]{2} [A-Z]*"))) << "stamp \"" << stamp << "\"";
+  EXPECT_TRUE(std::regex_match(stamp, std::regex("[0-9]{8} [0-9]{2}:[0-9]{2} [A-Z]*")))
+      << "stamp \"" << stamp << "\"";
   TracePoint("Test", __LINE__, "%d:%s", 1, "silent");  // must compile and do nothing
 }
 

@@ -55,7 +55,8 @@ TEST(IEffectBase, BlockSizeChangeZeroFillsScratchAndRepointsUnconnectedPorts) {
   effect.ChangeBlockSize(32768);
   EXPECT_EQ(effect.BlockSize(), 32768) << "new block size stored";
   EXPECT_EQ(port->scratch.Size(), 32768 * 8) << "scratch holds block-size doubles";
-  ASSERT_EQ(*port->slot, reinterpret_cast<double*>(port->scratch.Data())) << "unconnected slot follows the scratch";
+  ASSERT_EQ(*port->slot, reinterpret_cast<double*>(port->scratch.Data()))
+      << "unconnected slot follows the scratch";
   for (int k = 0; k < 32768; ++k) ASSERT_EQ((*port->slot)[k], 0.0) << "sample " << k << " after the resize";
   for (int refused : {-5, 0, INT32_MAX}) {
     effect.ChangeBlockSize(refused);

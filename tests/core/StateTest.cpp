@@ -47,7 +47,8 @@ TEST_F(StateTest, RoundTripRestoresAndAnnouncesEachOnce) {
   EXPECT_EQ(effect.ReadState(chunk, position), 96) << "position after the last value";
   EXPECT_DOUBLE_EQ(effect.ParamAt(1)->mValue, 0.55) << "Drive restored";
   EXPECT_DOUBLE_EQ(effect.ParamAt(6)->mValue, 0.0) << "Contour restored";
-  EXPECT_EQ(effect.changed, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) << "every parameter announced once";
+  EXPECT_EQ(effect.changed, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}))
+      << "every parameter announced once";
 }
 
 TEST_F(StateTest, ValuesAreClampedNotRounded) {
@@ -63,7 +64,8 @@ TEST_F(StateTest, ValuesAreClampedNotRounded) {
     IStateChunk state;
     FillState(state, values);
     EXPECT_EQ(effect.UnserializeParams(state, 0), 88) << "a full state is read";
-    EXPECT_DOUBLE_EQ(effect.ParamAt(c.index)->mValue, c.expected) << "parameter " << c.index << " from " << c.stored;
+    EXPECT_DOUBLE_EQ(effect.ParamAt(c.index)->mValue, c.expected)
+        << "parameter " << c.index << " from " << c.stored;
   }
 }
 
@@ -76,9 +78,11 @@ TEST_F(StateTest, ShortStateSetsWhatItHasAndReportsRunningShort) {
   effect.ReadChunkHeader(chunk, &position);
   effect.changed.clear();
   EXPECT_EQ(effect.ReadState(chunk, position), -1) << "the state ran short";
-  for (int i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(effect.ParamAt(i)->mValue, 0.25) << "parameter " << i << " read";
+  for (int i = 0; i < 5; ++i)
+    EXPECT_DOUBLE_EQ(effect.ParamAt(i)->mValue, 0.25) << "parameter " << i << " read";
   EXPECT_DOUBLE_EQ(effect.ParamAt(5)->mValue, 0.0) << "the first missing value is 0 clamped";
-  for (int i = 6; i < 11; ++i) EXPECT_DOUBLE_EQ(effect.ParamAt(i)->mValue, 0.75) << "parameter " << i << " kept";
+  for (int i = 6; i < 11; ++i)
+    EXPECT_DOUBLE_EQ(effect.ParamAt(i)->mValue, 0.75) << "parameter " << i << " kept";
   EXPECT_EQ(effect.changed.size(), 11u) << "all parameters announced even when short";
 }
 

@@ -8,8 +8,8 @@
 class TestEffect : public IEffectBase {
 public:
   explicit TestEffect(const char* channelIO = "1-1 2-2", int nParams = 3, int nPresets = 1)
-      : IEffectBase(nParams, channelIO, nPresets, "Test Effect", "", "ZORV Plugins", 0x00010203, 0x54737431, 0x54737431, 0,
-                    false, false, false) {}
+      : IEffectBase(nParams, channelIO, nPresets, "Test Effect", "", "ZORV Plugins", 0x00010203, 0x54737431,
+                    0x54737431, 0, false, false, false) {}
 
   void OnParameterChanged(int index) override {
     IEffectBase::OnParameterChanged(index);

@@ -63,7 +63,11 @@ void CheckPanel(const PanelSetting& setting, const std::string& name) {
   }
 }
 
-TEST(EditorGolden, DefaultPanel) { CheckPanel({}, "panel-default.png"); }
-TEST(EditorGolden, SecondSetting) { CheckPanel(SecondPanelSetting(), "panel-setting.png"); }
+TEST(EditorGolden, DefaultPanel) {
+  CheckPanel({}, "panel-default.png");
+}
+TEST(EditorGolden, SecondSetting) {
+  CheckPanel(SecondPanelSetting(), "panel-setting.png");
+}
 
 }  // namespace

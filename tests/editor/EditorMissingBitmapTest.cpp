@@ -17,7 +17,8 @@ TEST(EditorMissingBitmap, PluginWorksWithoutAnEditor) {
   Q19Effect* effect = new Q19Effect(TestHost::Callback, ZORV::LumVoicing());
   const std::string report = testing::internal::GetCapturedStderr();
   host.Adopt(effect->Effect());
-  EXPECT_NE(report.find("Assertion failed: imgResourceFound, file IGraphicsRaster.cpp"), std::string::npos) << report;
+  EXPECT_NE(report.find("Assertion failed: imgResourceFound, file IGraphicsRaster.cpp"), std::string::npos)
+      << report;
 
   auto* graphics = static_cast<IEditorWindow*>(effect->Editor());
   ASSERT_NE(graphics, nullptr);

@@ -50,7 +50,8 @@ protected:
   std::vector<std::pair<int, int>> Gestures() const {
     std::vector<std::pair<int, int>> out;
     for (const HostCall& c : host.calls)
-      if (c.opcode == audioMasterBeginEdit || c.opcode == audioMasterEndEdit || c.opcode == audioMasterAutomate)
+      if (c.opcode == audioMasterBeginEdit || c.opcode == audioMasterEndEdit ||
+          c.opcode == audioMasterAutomate)
         out.emplace_back(c.opcode, c.index);
     return out;
   }
@@ -97,10 +98,20 @@ TEST(EditorFrames, ValueSnapsToNearestFrame) {
   struct Case {
     double value;
     int frames, frame;
-  } cases[] = {{0.0, 61, 1},  {0.5, 61, 31},  {1.0, 61, 61}, {0.008, 61, 1}, {0.009, 61, 2},
-               {0.49, 2, 1},  {0.5, 2, 2},    {-3.0, 61, 1}, {7.0, 61, 61},  {1e300, 61, 61},
-               {std::numeric_limits<double>::quiet_NaN(), 61, 1}, {0.7, 1, 1}};
-  for (const Case& c : cases) EXPECT_EQ(FrameForValue(c.value, c.frames), c.frame) << c.value << " of " << c.frames;
+  } cases[] = {{0.0, 61, 1},
+               {0.5, 61, 31},
+               {1.0, 61, 61},
+               {0.008, 61, 1},
+               {0.009, 61, 2},
+               {0.49, 2, 1},
+               {0.5, 2, 2},
+               {-3.0, 61, 1},
+               {7.0, 61, 61},
+               {1e300, 61, 61},
+               {std::numeric_limits<double>::quiet_NaN(), 61, 1},
+               {0.7, 1, 1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(FrameForValue(c.value, c.frames), c.frame) << c.value << " of " << c.frames;
 }
 
 TEST_F(Panel, LayoutAsListed) {
@@ -121,8 +132,8 @@ TEST_F(Panel, LayoutAsListed) {
 
   struct Hit {
     int x, y, index;
-  } hits[] = {{120, 40, 1}, {120, 5, 0}, {150, 40, 0}, {149, 69, 1}, {475, 38, 8}, {475, 72, 0}, {620, 40, 11},
-              {-1, 40, -1}, {800, 40, -1}};
+  } hits[] = {{120, 40, 1}, {120, 5, 0},   {150, 40, 0}, {149, 69, 1}, {475, 38, 8},
+              {475, 72, 0}, {620, 40, 11}, {-1, 40, -1}, {800, 40, -1}};
   for (const Hit& h : hits) EXPECT_EQ(graphics->ControlAt(h.x, h.y), h.index) << h.x << "," << h.y;
 }
 
@@ -130,7 +141,8 @@ TEST_F(Panel, OpensShowingTheDeclaredDefaults) {
   // Knobs at 0.5 (Drive 0.55 of 0.1..1 too) show frame 31; only "Gain Lo/Hi" is lit.
   for (int i = 1; i <= 7; ++i) EXPECT_EQ(FrameForValue(Control(i)->Value(), 61), 31) << "knob " << i;
   const int lit[] = {1, 2, 1, 1};
-  for (int i = 8; i <= 11; ++i) EXPECT_EQ(FrameForValue(Control(i)->Value(), 2), lit[i - 8]) << "switch " << i;
+  for (int i = 8; i <= 11; ++i)
+    EXPECT_EQ(FrameForValue(Control(i)->Value(), 2), lit[i - 8]) << "switch " << i;
   EXPECT_DOUBLE_EQ(Control(2)->DefaultValue(), 0.5);
   EXPECT_DOUBLE_EQ(Control(0)->DefaultValue(), -1.0) << "the background never hears a value";
 }
@@ -178,7 +190,8 @@ TEST_F(Panel, WheelStepsOnlyTheKnobUnderIt) {
   graphics->OnWheel(248, 40, Keys(), -120);
   EXPECT_NEAR(Normal(2), 0.49, 1e-12);
   EXPECT_EQ(host.CountCalls(audioMasterBeginEdit), 0);
-  for (int i = 3; i < Q19Effect::kNumParams; ++i) EXPECT_EQ(Normal(i), before[size_t(i)]) << "parameter " << i;
+  for (int i = 3; i < Q19Effect::kNumParams; ++i)
+    EXPECT_EQ(Normal(i), before[size_t(i)]) << "parameter " << i;
 }
 
 TEST_F(Panel, DoubleClickRestoresTheDefault) {
@@ -290,8 +303,8 @@ TEST_F(Panel, EditBoxCommitsTypedNumbers) {
   struct Case {
     const char* typed;
     double plain;
-  } cases[] = {{"0.75", 0.75}, {"abc", 0.0001}, {"0.3volts", 0.3}, {"nan", 0.0001}, {"inf", 0.0001},
-               {"1e999", 0.0001}, {"-4", 0.0001}, {"12", 1.0}};
+  } cases[] = {{"0.75", 0.75},  {"abc", 0.0001},   {"0.3volts", 0.3}, {"nan", 0.0001},
+               {"inf", 0.0001}, {"1e999", 0.0001}, {"-4", 0.0001},    {"12", 1.0}};
   for (const Case& c : cases) {
     const double before = Plain(0);
     Click(120, 40, kNativeButtonRight);
@@ -406,7 +419,7 @@ TEST_F(Panel, OpeningMarksEverythingForPainting) {
 TEST(EditorKeys, RoutingCodes) {
   struct Case {
     int key, code;
-  } cases[] = {{32, 0},  {38, 1},  {40, 2},  {37, 3},  {39, 4},  {48, 5},   {57, 14},  {65, 15}, {90, 40},
+  } cases[] = {{32, 0},  {38, 1},   {40, 2},  {37, 3},  {39, 4},  {48, 5},  {57, 14}, {65, 15}, {90, 40},
                {97, 15}, {122, 40}, {13, -1}, {27, -1}, {47, -1}, {58, -1}, {91, -1}, {96, -1}, {123, -1}};
   for (const Case& c : cases) EXPECT_EQ(RouteCodeForKey(c.key), c.code) << c.key;
   EXPECT_EQ(TimerPeriodMs(24), 41);

@@ -120,7 +120,8 @@ TEST(EditorPixels, PrimitivesStayInsideTheSurface) {
 TEST(EditorPixels, BlendTable) {
   struct Case {
     int method, mode;
-  } cases[] = {{BlendDefault, 0x10000}, {BlendCopy, 0}, {BlendAdd, 0x10001}, {BlendDodge, 0x10002}, {7, 0x10000}};
+  } cases[] = {
+      {BlendDefault, 0x10000}, {BlendCopy, 0}, {BlendAdd, 0x10001}, {BlendDodge, 0x10002}, {7, 0x10000}};
   for (const Case& c : cases) {
     IBlend b;
     b.method = c.method;

@@ -183,8 +183,9 @@ protected:
   // The panel shows `values` within two ticks.
   void ExpectPanel(const char* what) {
     editor.Settle(2);
-    EXPECT_EQ(PictureDifference(editor.Shown(), ExpectedPanel(values), PixelArea{0, 0, kPanelWidth, kPanelHeight}),
-              "")
+    EXPECT_EQ(
+        PictureDifference(editor.Shown(), ExpectedPanel(values), PixelArea{0, 0, kPanelWidth, kPanelHeight}),
+        "")
         << what;
   }
 
@@ -280,7 +281,8 @@ TEST_F(EditorWindow, DoubleClickRestoresTheDefault) {
   editor.ClickAt(CentreX(gain), CentreY(gain));
   editor.ClickAt(CentreX(gain), CentreY(gain));
   EXPECT_EQ(editor.Value(7), 1.0f);
-  EXPECT_EQ(Gestures(editor.host), (Lines{"automate 7 0.000", "begin 7", "end 7", "automate 7 1.000", "end 7"}));
+  EXPECT_EQ(Gestures(editor.host),
+            (Lines{"automate 7 0.000", "begin 7", "end 7", "automate 7 1.000", "end 7"}));
   ExpectPanel("defaults again");
 }
 
@@ -294,7 +296,8 @@ TEST_F(EditorWindow, SwitchClicksToggle) {
   // A few pixels aside, so the second click is not a double click.
   editor.ClickAt(x + 6, y + 6);
   EXPECT_EQ(editor.Value(6), 0.0f);
-  EXPECT_EQ(Gestures(editor.host), (Lines{"automate 6 1.000", "begin 6", "end 6", "automate 6 0.000", "begin 6", "end 6"}));
+  EXPECT_EQ(Gestures(editor.host),
+            (Lines{"automate 6 1.000", "begin 6", "end 6", "automate 6 0.000", "begin 6", "end 6"}));
   values[6] = 0.0;
   ExpectPanel("Contour dark again");
 
@@ -347,7 +350,8 @@ TEST_F(EditorWindow, TypedValueCommitsAtTheNextTick) {
     ASSERT_TRUE(editor.Settle(2));
     EXPECT_EQ(editor.Entry(), nullptr) << "Enter closes the entry at the next tick";
     EXPECT_NEAR(editor.Value(2), c.value, 1e-6);
-    EXPECT_EQ(Gestures(editor.host), (Lines{"begin 2", "end 2", "automate 2 " + std::to_string(c.value).substr(0, 5)}));
+    EXPECT_EQ(Gestures(editor.host),
+              (Lines{"begin 2", "end 2", "automate 2 " + std::to_string(c.value).substr(0, 5)}));
     values[2] = c.value;
     ExpectPanel("the typed value, the entry gone");
   }
@@ -418,7 +422,8 @@ TEST_F(EditorWindow, HostAutomationShowsWithinTwoTicks) {
   ASSERT_TRUE(editor.Settle(2));
   const int boxLeft = CentreX(drive) - 18, boxTop = CentreY(drive) - 8;
   EXPECT_EQ(PictureDifferenceOutside(editor.Shown(), ExpectedPanel(values),
-                                     PixelArea{boxLeft, boxTop, boxLeft + 36, boxTop + 16}), "")
+                                     PixelArea{boxLeft, boxTop, boxLeft + 36, boxTop + 16}),
+            "")
       << "both changes are on the panel, around the entry, after two ticks";
   ASSERT_NE(editor.Entry(), nullptr);
   EXPECT_NE(editor.EntryText(), before) << "an open entry without the focus follows the parameter";
@@ -579,7 +584,8 @@ TEST_F(EditorWindow, ReopeningReplacesTheWindowInItsPlace) {
   std::string error;
   ASSERT_TRUE(editor.Open(error)) << error;
   EXPECT_FALSE(IsWindow(old)) << "the first window is gone";
-  EXPECT_EQ(FindWindowExA(Frame().Slot(0), editor.Window(), kWindowClass, nullptr), nullptr) << "one editor window";
+  EXPECT_EQ(FindWindowExA(Frame().Slot(0), editor.Window(), kWindowClass, nullptr), nullptr)
+      << "one editor window";
   RECT r, parent;
   GetWindowRect(editor.Window(), &r);
   GetWindowRect(Frame().Slot(0), &parent);
@@ -619,8 +625,8 @@ TEST(EditorWindowThreads, TwoThreadsOpenAndCloseAtOnce) {
   }
   int failures[2] = {0, 0};
   auto run = [&](int t) {
-    HWND parent = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, kPanelWidth, kPanelHeight, nullptr, nullptr,
-                                  GetModuleHandleA(nullptr), nullptr);
+    HWND parent = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, kPanelWidth, kPanelHeight, nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
     for (int i = 0; i < 200; ++i) {
       if (!hosts[t].Dispatch(effEditOpen, 0, 0, parent)) ++failures[t];
       Pump(0);

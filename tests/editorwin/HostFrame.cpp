@@ -39,8 +39,9 @@ HostFrame::HostFrame(int x, int y, int slotWidth, int slotHeight, int slots) {
   RegisterOnce(kFrameClass);
   RegisterOnce(kSlotClass);
   if (slots > kMaxSlots) slots = kMaxSlots;
-  mWindow = CreateWindowExA(0, kFrameClass, "ZORV test host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, x, y,
-                            slotWidth, slotHeight * slots, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  mWindow =
+      CreateWindowExA(0, kFrameClass, "ZORV test host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, x, y,
+                      slotWidth, slotHeight * slots, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   for (int i = 0; i < slots; ++i) {
     mSlots[i] = CreateWindowExA(0, kSlotClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, i * slotHeight,
                                 slotWidth, slotHeight, mWindow, nullptr, GetModuleHandleA(nullptr), nullptr);

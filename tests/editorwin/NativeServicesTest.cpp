@@ -95,7 +95,9 @@ private:
   std::string mTitle;
 };
 
-void Press(HWND dialog, int id) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+void Press(HWND dialog, int id) {
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+}
 
 HostFrame& Frame() {
   // Away from the editor tests' frame, so neither covers the other.
@@ -109,16 +111,16 @@ protected:
     native.reset(NativeEditorWindow::Create(&client, GetModuleHandleA(nullptr)));
     ASSERT_TRUE(native);
   }
-  bool OpenIn(HWND parent, int w, int h) {
-    return native->Open(parent, IRect{0, 0, w, h}, &surface, 41);
-  }
+  bool OpenIn(HWND parent, int w, int h) { return native->Open(parent, IRect{0, 0, w, h}, &surface, 41); }
 
   QuietClient client;
   DibBitmap surface{200, 40};
   std::unique_ptr<NativeEditorWindow> native;
 };
 
-uint32_t Pixel(const DibBitmap& b, int x, int y) { return b.Bits()[x + y * b.RowSpan()] & 0xFFFFFF; }
+uint32_t Pixel(const DibBitmap& b, int x, int y) {
+  return b.Bits()[x + y * b.RowSpan()] & 0xFFFFFF;
+}
 
 void Fill(DibBitmap& b, uint32_t colour) {
   for (int y = 0; y < b.Height(); ++y)

@@ -7,9 +7,9 @@
 #include "MemoryBitmap.h"
 
 const PanelControl kPanelControls[kParameterCount] = {
-    {0, 90, 10, true},   {1, 155, 10, true},  {2, 218, 10, true},  {3, 279, 10, true},
-    {4, 340, 10, true},  {5, 402, 10, true},  {8, 550, 10, true},  {6, 465, 6, false},
-    {7, 498, 6, false},  {9, 642, 6, false},  {10, 613, 6, false},
+    {0, 90, 10, true},  {1, 155, 10, true}, {2, 218, 10, true},  {3, 279, 10, true},
+    {4, 340, 10, true}, {5, 402, 10, true}, {8, 550, 10, true},  {6, 465, 6, false},
+    {7, 498, 6, false}, {9, 642, 6, false}, {10, 613, 6, false},
 };
 
 namespace {
@@ -17,7 +17,9 @@ std::unique_ptr<RasterBitmap> gBackground, gKnobs, gButtons;
 constexpr int kKnobFrames = 61;
 constexpr int kButtonFrames = 2;
 
-int FrameHeight(const RasterBitmap& strip, int frames) { return strip.Height() / frames; }
+int FrameHeight(const RasterBitmap& strip, int frames) {
+  return strip.Height() / frames;
+}
 
 // The frame a value shows: the nearest of the strip's equally spaced positions.
 int FrameIndex(double value, int frames) {

@@ -13,8 +13,8 @@ constexpr int kParameterCount = 11;
 // Places of the controls on the panel.
 struct PanelControl {
   int param;
-  int x, y;      // top-left corner
-  bool isKnob;   // a 60 by 60 knob; otherwise a switch
+  int x, y;     // top-left corner
+  bool isKnob;  // a 60 by 60 knob; otherwise a switch
 };
 extern const PanelControl kPanelControls[kParameterCount];
 const PanelControl& ControlOf(int param);

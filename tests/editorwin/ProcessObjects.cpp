@@ -30,7 +30,8 @@ const GdiHandleEntry* SharedGdiTable() {
   if (table) return static_cast<const GdiHandleEntry*>(table);
   // Wine: the 32-bit thread block's GdiBatchCount holds the 64-bit thread block, whose
   // environment block carries the table.
-  const uint32_t teb64 = *reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(NtCurrentTeb()) + 0xF70);
+  const uint32_t teb64 =
+      *reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(NtCurrentTeb()) + 0xF70);
   if (!teb64) return nullptr;
   const uint64_t peb64 = *reinterpret_cast<const uint64_t*>(uintptr_t(teb64) + 0x60);
   if (!peb64 || peb64 > 0xFFFFFFFFull) return nullptr;

@@ -1,7 +1,9 @@
 #include "UserInput.h"
 
 namespace {
-void Send(INPUT& input) { SendInput(1, &input, sizeof input); }
+void Send(INPUT& input) {
+  SendInput(1, &input, sizeof input);
+}
 
 INPUT MouseInput(DWORD flags) {
   INPUT input = {};

@@ -34,7 +34,8 @@ Picture CapturePicture(HWND window, int width, int height) {
 }
 
 namespace {
-std::string Compare(const Picture& shown, const Picture& expected, const PixelArea& area, const PixelArea* skip) {
+std::string Compare(const Picture& shown, const Picture& expected, const PixelArea& area,
+                    const PixelArea* skip) {
   if (shown.width < expected.width || shown.height < expected.height) {
     return "the window shows " + std::to_string(shown.width) + " by " + std::to_string(shown.height) +
            " pixels, fewer than the expected " + std::to_string(expected.width) + " by " +
@@ -49,7 +50,8 @@ std::string Compare(const Picture& shown, const Picture& expected, const PixelAr
       const uint32_t b = expected.At(x, y) & 0xFFFFFF;
       if (a == b) continue;
       if (differing++ == 0) {
-        std::snprintf(first, sizeof first, "pixel (%d, %d) is %06X, expected %06X", x, y, unsigned(a), unsigned(b));
+        std::snprintf(first, sizeof first, "pixel (%d, %d) is %06X, expected %06X", x, y, unsigned(a),
+                      unsigned(b));
       }
     }
   }

@@ -1,8 +1,8 @@
 // Sequences of host calls on one instance, put back to its defaults before each sequence
-// (building an instance warms two amps up, too slow to do for every input): any dispatcher request with any index, value,
-// option and text within the records' contracts, parameter changes to any value, event
-// lists, and process calls of any frame count (up to 4096) with any sample values, in all
-// three process modes. Every process call must give finite output.
+// (building an instance warms two amps up, too slow to do for every input): any dispatcher request with any
+// index, value, option and text within the records' contracts, parameter changes to any value, event lists,
+// and process calls of any frame count (up to 4096) with any sample values, in all three process modes. Every
+// process call must give finite output.
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -34,8 +34,7 @@ void Dispatch(AEffect* e, FuzzBytes& in) {
   std::memcpy(record, bytes, n);
   if (opcode == effSetSpeakerArrangement || opcode == effGetSpeakerArrangement)
     value = (flags & 2) ? 0 : reinterpret_cast<VstIntPtr>(record);
-  if (opcode == effSetChunk)
-    value = VstIntPtr(n);
+  if (opcode == effSetChunk) value = VstIntPtr(n);
   void* ptr = (flags & 1) ? nullptr : text;
   FuzzDispatch(e, opcode, index, value, ptr, opt);
 }

@@ -7,11 +7,17 @@
 
 #include "Q19Effect.h"
 
-const ZORV::Voicing& BinaryVoicing() { return ZORV::LumVoicing(); }
+const ZORV::Voicing& BinaryVoicing() {
+  return ZORV::LumVoicing();
+}
 
 namespace {
-IEffectVST* CreateQ19(audioMasterCallback host) { return new (std::nothrow) Q19Effect(host); }
-VstIntPtr VST_CALL SilentHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float) { return 0; }
+IEffectVST* CreateQ19(audioMasterCallback host) {
+  return new (std::nothrow) Q19Effect(host);
+}
+VstIntPtr VST_CALL SilentHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float) {
+  return 0;
+}
 
 template <typename T>
 void Require(const T* samples, int frames) {
@@ -24,7 +30,9 @@ void Require(const T* samples, int frames) {
 }
 }  // namespace
 
-AEffect* CreateFuzzedPlugin() { return VSTCreateInstance(CreateQ19, SilentHost); }
+AEffect* CreateFuzzedPlugin() {
+  return VSTCreateInstance(CreateQ19, SilentHost);
+}
 
 std::vector<unsigned char> SavedChunk(AEffect* e, bool bank) {
   void* data = nullptr;
@@ -33,5 +41,9 @@ std::vector<unsigned char> SavedChunk(AEffect* e, bool bank) {
   const unsigned char* bytes = static_cast<const unsigned char*>(data);
   return std::vector<unsigned char>(bytes, bytes + size);
 }
-void RequireFinite(const float* samples, int frames) { Require(samples, frames); }
-void RequireFinite(const double* samples, int frames) { Require(samples, frames); }
+void RequireFinite(const float* samples, int frames) {
+  Require(samples, frames);
+}
+void RequireFinite(const double* samples, int frames) {
+  Require(samples, frames);
+}

@@ -7,8 +7,7 @@
 
 AEffect* CreateFuzzedPlugin();
 inline VstIntPtr FuzzDispatch(AEffect* e, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                              void* ptr = nullptr, float opt = 0.0f)
-{
+                              void* ptr = nullptr, float opt = 0.0f) {
   return e->dispatcher(e, opcode, index, value, ptr, opt);
 }
 // A copy of the bank (or program) chunk the instance hands out; empty if it gives none.

@@ -15,7 +15,9 @@ std::vector<T*> Pointers(std::vector<std::vector<T>>& buffers) {
 }
 }  // namespace
 
-TestHost::~TestHost() { Close(); }
+TestHost::~TestHost() {
+  Close();
+}
 
 std::string TestHost::NativePath(const std::string& path) {
 #ifdef _WIN32
@@ -65,7 +67,8 @@ void TestHost::Close() {
 }
 
 int TestHost::CountCalls(VstInt32 opcode) const {
-  return int(std::count_if(calls.begin(), calls.end(), [&](const HostCall& c) { return c.opcode == opcode; }));
+  return int(
+      std::count_if(calls.begin(), calls.end(), [&](const HostCall& c) { return c.opcode == opcode; }));
 }
 
 const HostCall* TestHost::LastCall(VstInt32 opcode) const {
@@ -75,8 +78,8 @@ const HostCall* TestHost::LastCall(VstInt32 opcode) const {
   return nullptr;
 }
 
-VstIntPtr VST_CALL TestHost::Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                                      float opt) {
+VstIntPtr VST_CALL TestHost::Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                      void* ptr, float opt) {
   TestHost* host = (effect && effect->user) ? static_cast<TestHost*>(effect->user) : gCreatingHost;
   return host ? host->Answer(opcode, index, value, ptr, opt) : 0;
 }
@@ -103,9 +106,7 @@ VstIntPtr TestHost::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, voi
     case audioMasterGetProductString: writeText(productString); break;
     case audioMasterGetVendorString: writeText(vendorString); break;
     case audioMasterGetVendorVersion: answer = vendorVersion; break;
-    case audioMasterGetTime:
-      answer = provideTimeInfo ? reinterpret_cast<VstIntPtr>(&timeInfo) : 0;
-      break;
+    case audioMasterGetTime: answer = provideTimeInfo ? reinterpret_cast<VstIntPtr>(&timeInfo) : 0; break;
     case audioMasterProcessEvents:
       if (const VstEvents* events = static_cast<const VstEvents*>(ptr)) {
         for (VstInt32 i = 0; i < events->numEvents; ++i) {
@@ -133,7 +134,9 @@ std::string TestHost::TextOf(VstInt32 opcode, VstInt32 index, VstIntPtr value, f
   return std::string(buffer);
 }
 
-float TestHost::GetParameter(VstInt32 index) { return mEffect ? mEffect->getParameter(mEffect, index) : 0.0f; }
+float TestHost::GetParameter(VstInt32 index) {
+  return mEffect ? mEffect->getParameter(mEffect, index) : 0.0f;
+}
 
 void TestHost::SetParameter(VstInt32 index, float value) {
   if (mEffect) mEffect->setParameter(mEffect, index, value);

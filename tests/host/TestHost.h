@@ -16,8 +16,8 @@ struct HostCall {
   VstIntPtr value = 0;
   float opt = 0.0f;
   bool hadPtr = false;
-  std::string text;                // text written for string requests
-  std::vector<VstEvent> events;   // events of audioMasterProcessEvents, copied
+  std::string text;              // text written for string requests
+  std::vector<VstEvent> events;  // events of audioMasterProcessEvents, copied
 };
 
 class TestHost {
@@ -57,7 +57,8 @@ public:
   const HostCall* LastCall(VstInt32 opcode) const;
 
   // Dispatcher and parameter helpers.
-  VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
+  VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
+                     float opt = 0.0f);
   // Text a request writes into a 256-byte buffer pre-filled with a marker; result in *result.
   std::string TextOf(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, float opt = 0.0f,
                      VstIntPtr* result = nullptr);

@@ -84,11 +84,14 @@ TEST(BitmapFont, EveryPrintableCharacterButTheSpaceHasInk) {
 }
 
 TEST(BitmapFont, Widths) {
-  struct Case { const char* text; int scale, width; } cases[] = {
-      {"", 1, 0}, {nullptr, 1, 0}, {"A", 1, 5}, {"Lo Mid", 1, 35}, {"Lo Mid", 2, 70},
-      {"Treble", 3, 105}, {"x", 0, 5}};
+  struct Case {
+    const char* text;
+    int scale, width;
+  } cases[] = {{"", 1, 0},        {nullptr, 1, 0},    {"A", 1, 5}, {"Lo Mid", 1, 35},
+               {"Lo Mid", 2, 70}, {"Treble", 3, 105}, {"x", 0, 5}};
   for (const Case& c : cases)
-    EXPECT_EQ(BitmapFont::TextWidth(c.text, c.scale), c.width) << (c.text ? c.text : "null") << " x" << c.scale;
+    EXPECT_EQ(BitmapFont::TextWidth(c.text, c.scale), c.width)
+        << (c.text ? c.text : "null") << " x" << c.scale;
   EXPECT_EQ(BitmapFont::TextHeight(2), 22);
 }
 

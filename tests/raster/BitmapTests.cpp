@@ -19,7 +19,9 @@ TEST(MemoryBitmap, ResizeKeepsAndGrowsItsBuffer) {
 }
 
 TEST(MemoryBitmap, EmptyAndImpossibleSizesLeaveItEmpty) {
-  struct Case { int w, h; } cases[] = {{0, 10}, {10, 0}, {-1, -1}, {-4, 5}, {65536, 65536}, {0x7FFFFFFF, 2}};
+  struct Case {
+    int w, h;
+  } cases[] = {{0, 10}, {10, 0}, {-1, -1}, {-4, 5}, {65536, 65536}, {0x7FFFFFFF, 2}};
   for (const Case& c : cases) {
     MemoryBitmap made(c.w, c.h);
     EXPECT_EQ(made.Bits(), nullptr) << "constructed " << c.w << " by " << c.h;

@@ -51,8 +51,7 @@ TEST(Compositing, PerPixelOperations) {
       {"channel copy 0xFC: blue into alpha", 0x000000AB, 0x11223344, 1.0f, 0xFC, 0xAB223344},
       {"channel copy 0xF3: alpha into blue", 0xCD000000, 0x11223344, 1.0f, 0xF3, 0x112233CD},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(Composite(c.src, c.dst, c.weight, c.mode), c.expected) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(Composite(c.src, c.dst, c.weight, c.mode), c.expected) << c.what;
 }
 
 TEST(Compositing, NeutralOverlayAndHsvSources) {
@@ -60,7 +59,8 @@ TEST(Compositing, NeutralOverlayAndHsvSources) {
                               0xFFC86432, 0x80FFFFFF, 0xFF000000, 0xFF10E0A0};
   for (uint32_t d : colours) {
     for (float w : {1.0f, 0.5f, 0.3f}) {
-      EXPECT_EQ(Composite(0x80808080, d, w, 4), d) << "overlay with 128 at weight " << w << " on " << std::hex << d;
+      EXPECT_EQ(Composite(0x80808080, d, w, 4), d)
+          << "overlay with 128 at weight " << w << " on " << std::hex << d;
     }
     uint32_t out = Composite(0x7F808080, d, 1.0f, 5);
     EXPECT_EQ(out >> 24, 0x7Fu) << "HSV adjust takes the source alpha on " << std::hex << d;
@@ -85,7 +85,10 @@ TEST(Compositing, BlitClipsToBothBitmaps) {
 
   Fill(dst, 0);
   IRect beyond;
-  beyond.left = 8; beyond.top = -3; beyond.right = 40; beyond.bottom = 40;
+  beyond.left = 8;
+  beyond.top = -3;
+  beyond.right = 40;
+  beyond.bottom = 40;
   Blit(&dst, &src, 1, 1, &beyond, 1.0f, 0);
   EXPECT_EQ(dst.Bits()[1 * 6 + 1], 0xFF000008u) << "rectangle raised to row 0 and cut to the source";
   EXPECT_EQ(dst.Bits()[1 * 6 + 3], 0u) << "only two source columns exist right of 8";

@@ -75,20 +75,28 @@ private:
   ModuleHandle module_ = nullptr;
 };
 
-uint32_t At(const RasterBitmap& b, int x, int y) { return b.Bits()[x + y * b.RowSpan()]; }
+uint32_t At(const RasterBitmap& b, int x, int y) {
+  return b.Bits()[x + y * b.RowSpan()];
+}
 
 unsigned Rgba16(int x, int y, int c) {
   const unsigned v[4] = {0xAB12, 0x3456, 0x7890, 0xFEDC};
   return (x + y) ? v[c] : 0x0102;
 }
-unsigned Rgb8(int x, int, int c) { return unsigned(x * 10 + c); }
-unsigned Grey2(int x, int, int) { return unsigned(x & 3); }
+unsigned Rgb8(int x, int, int c) {
+  return unsigned(x * 10 + c);
+}
+unsigned Grey2(int x, int, int) {
+  return unsigned(x & 3);
+}
 
 // The PNG bytes with the IHDR width and height replaced (CRC kept valid).
 Bytes WithPngSize(Bytes png, uint32_t w, uint32_t h) {
   auto put = [&](size_t at, uint32_t v) {
-    png[at] = uint8_t(v >> 24); png[at + 1] = uint8_t(v >> 16);
-    png[at + 2] = uint8_t(v >> 8); png[at + 3] = uint8_t(v);
+    png[at] = uint8_t(v >> 24);
+    png[at + 1] = uint8_t(v >> 16);
+    png[at + 2] = uint8_t(v >> 8);
+    png[at + 3] = uint8_t(v);
   };
   put(16, w);
   put(20, h);
@@ -100,8 +108,10 @@ Bytes WithPngSize(Bytes png, uint32_t w, uint32_t h) {
 Bytes WithJpegSize(Bytes jpeg, unsigned w, unsigned h) {
   for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
     if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
-      jpeg[i + 5] = uint8_t(h >> 8); jpeg[i + 6] = uint8_t(h);
-      jpeg[i + 7] = uint8_t(w >> 8); jpeg[i + 8] = uint8_t(w);
+      jpeg[i + 5] = uint8_t(h >> 8);
+      jpeg[i + 6] = uint8_t(h);
+      jpeg[i + 7] = uint8_t(w >> 8);
+      jpeg[i + 8] = uint8_t(w);
       break;
     }
   }
@@ -256,7 +266,8 @@ TEST(DamagedImages, EveryLoaderSurvives) {
     bool mustFail;  // for every loader
   };
   std::vector<Case> cases;
-  for (size_t cut : {size_t(0), size_t(7), size_t(8), size_t(20), size_t(33), size_t(40), png.size() / 2, png.size() - 13})
+  for (size_t cut :
+       {size_t(0), size_t(7), size_t(8), size_t(20), size_t(33), size_t(40), png.size() / 2, png.size() - 13})
     cases.push_back({"PNG cut at " + std::to_string(cut), Bytes(png.begin(), png.begin() + long(cut)), true});
   for (size_t at : {size_t(1), size_t(13), size_t(17), size_t(24), size_t(30), size_t(45), png.size() / 2}) {
     Bytes b = png;
@@ -268,8 +279,10 @@ TEST(DamagedImages, EveryLoaderSurvives) {
   cases.push_back({"PNG 40000 wide", WithPngSize(png, 40000, 1), true});
   cases.push_back({"PNG 20000 by 20000", WithPngSize(png, 20000, 20000), true});
   cases.push_back({"PNG 2^31 wide", WithPngSize(png, 0x80000000u, 0x80000000u), true});
-  for (size_t cut : {size_t(0), size_t(7), size_t(12), size_t(100), size_t(200), jpeg.size() / 2, jpeg.size() - 2})
-    cases.push_back({"JPEG cut at " + std::to_string(cut), Bytes(jpeg.begin(), jpeg.begin() + long(cut)), cut < 200});
+  for (size_t cut :
+       {size_t(0), size_t(7), size_t(12), size_t(100), size_t(200), jpeg.size() / 2, jpeg.size() - 2})
+    cases.push_back(
+        {"JPEG cut at " + std::to_string(cut), Bytes(jpeg.begin(), jpeg.begin() + long(cut)), cut < 200});
   for (size_t at : {size_t(1), size_t(3), size_t(30), size_t(150), jpeg.size() / 2, jpeg.size() - 1}) {
     Bytes b = jpeg;
     b[at] ^= 0xA5;

@@ -21,8 +21,9 @@ const uint32_t kWhite = 0xFFFFFFFF;
 
 TEST(DrawLine, IncludesBothEndPointsAndClips) {
   MemoryBitmap b(20, 20);
-  struct Case { int x1, y1, x2, y2, pixels; } cases[] = {
-      {2, 3, 2, 12, 10}, {1, 5, 15, 5, 15}, {3, 3, 9, 9, 7}, {2, 2, 17, 8, 16}, {17, 2, 3, 15, 15}};
+  struct Case {
+    int x1, y1, x2, y2, pixels;
+  } cases[] = {{2, 3, 2, 12, 10}, {1, 5, 15, 5, 15}, {3, 3, 9, 9, 7}, {2, 2, 17, 8, 16}, {17, 2, 3, 15, 15}};
   for (const Case& c : cases) {
     Fill(b, 0);
     DrawLine(&b, c.x1, c.y1, c.x2, c.y2, kWhite, 1.0f, 0, false);

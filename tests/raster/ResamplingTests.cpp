@@ -33,7 +33,10 @@ TEST(ScaledBlit, EqualSizesActAsBlit) {
     Fill(b, 0xFF202020);
     ScaledBlit(&a, &src, 1, 2, 8, 6, 3.0f, 2.0f, 8.0f, 6.0f, 1.0f, mode);
     IRect r;
-    r.left = 3; r.top = 2; r.right = 11; r.bottom = 8;
+    r.left = 3;
+    r.top = 2;
+    r.right = 11;
+    r.bottom = 8;
     Blit(&b, &src, 1, 2, &r, 1.0f, mode);
     EXPECT_TRUE(Same(a, b)) << "unscaled ScaledBlit differs from Blit in mode " << std::hex << mode;
   }

@@ -34,8 +34,8 @@ Bytes MakePng(int w, int h, int colourType, int bitDepth, unsigned (*sample)(int
     return Bytes();
   }
   png_set_write_fn(png, &out, Append, Flush);
-  png_set_IHDR(png, info, w, h, bitDepth, colourType, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, w, h, bitDepth, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   int n = Channels(colourType);
   std::vector<png_byte> row(size_t(w) * n * 2 + 8);
@@ -106,7 +106,9 @@ Bytes MakeJpeg(int w, int h, int components, int value) {
   return out;
 }
 
-std::string ScratchPath(const std::string& name) { return "raster_tests_" + name; }
+std::string ScratchPath(const std::string& name) {
+  return "raster_tests_" + name;
+}
 
 bool WriteFile(const std::string& path, const Bytes& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");

@@ -29,7 +29,8 @@ int Differences(const RasterBitmap& picture, const RasterBitmap& golden, int sca
 std::string SecondSettingOptions() {
   std::string options;
   for (const auto& s : SecondPanelSetting()) {
-    const bool isSwitch = s.first == "Contour" || s.first == "Gain Lo/Hi" || s.first == "Trafo" || s.first == "Stereo";
+    const bool isSwitch =
+        s.first == "Contour" || s.first == "Gain Lo/Hi" || s.first == "Trafo" || s.first == "Stereo";
     const std::string value = isSwitch ? (s.second != 0.0 ? "on" : "off") : std::to_string(s.second);
     options += " --set '" + s.first + "=" + value + "'";
   }

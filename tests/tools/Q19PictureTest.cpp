@@ -56,8 +56,8 @@ TEST(Q19Pictures, RenderPlotIsLabelled) {
   std::unique_ptr<RasterBitmap> picture = LoadPicture(dir.Path("riff.png"));
   ASSERT_NE(picture, nullptr) << "the plot is a PNG";
   EXPECT_TRUE(ShowsText(*picture, "riff.wav through ZORV Q19 v1.6 Lum", 2)) << "title";
-  for (const char* text : {"time (s)", "level (dBFS)", "frequency (Hz)", "input", "output (left)",
-                           "0", "1", "2", "3", "-6", "-inf", "100", "1k", "10k", "-60", "-120"}) {
+  for (const char* text : {"time (s)", "level (dBFS)", "frequency (Hz)", "input", "output (left)", "0", "1",
+                           "2", "3", "-6", "-inf", "100", "1k", "10k", "-60", "-120"}) {
     EXPECT_TRUE(ShowsText(*picture, text)) << text;
   }
 }

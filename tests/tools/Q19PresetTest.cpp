@@ -70,7 +70,8 @@ TEST(Q19Presets, ChunkFormIsExactAndShowListsEveryValue) {
   ASSERT_EQ(RunQ19(in + dir.Path("set.wav") + " " + settings).exitCode, 0);
   for (const char* file : {"c.fxp", "c.fxb"}) {
     ASSERT_EQ(RunQ19(in + dir.Path("p.wav") + " --preset " + dir.Path(file)).exitCode, 0) << file;
-    EXPECT_EQ(ReadSamples(dir.Path("p.wav")), ReadSamples(dir.Path("set.wav"))) << file << " holds the exact values";
+    EXPECT_EQ(ReadSamples(dir.Path("p.wav")), ReadSamples(dir.Path("set.wav")))
+        << file << " holds the exact values";
   }
 
   ProcessResult show = RunQ19("preset show " + dir.Path("c.fxp"));
@@ -108,20 +109,24 @@ TEST(Q19Plugins, FoundBesideTheInstallAndInHostFolders) {
   ScratchDir dir;
   const std::string plugins = ZORV_PLUGIN_DIR;
   const std::string lum = "ZORV_Q19_1.6_Lum.so";
-  ProcessResult setup = RunShell("mkdir -p " + dir.Path("prefix/bin") + " " + dir.Path("prefix/lib/vst") + " " +
-                                 dir.Path("home/.vst") + " " + dir.Path("vstpath") + " && cp " + Q19Path() +
-                                 " " + dir.Path("prefix/bin/") + " && cp " + Q19Path() + " " + dir.Path(""));
+  ProcessResult setup =
+      RunShell("mkdir -p " + dir.Path("prefix/bin") + " " + dir.Path("prefix/lib/vst") + " " +
+               dir.Path("home/.vst") + " " + dir.Path("vstpath") + " && cp " + Q19Path() + " " +
+               dir.Path("prefix/bin/") + " && cp " + Q19Path() + " " + dir.Path(""));
   ASSERT_EQ(setup.exitCode, 0) << setup.err;
   const std::string copy = dir.Path("q19") + " info";
   const std::string isolated = "cd " + dir.Path("") + " && HOME=" + dir.Path("home") + " VST_PATH= ";
 
   ProcessResult missing = RunShell(isolated + copy);
   EXPECT_EQ(missing.exitCode, 5);
-  for (const char* place : {"plug-in not found; looked in", "/lib/vst", "home/.vst", "/usr/lib/vst",
-                            "/usr/local/lib/vst"}) {
+  for (const char* place :
+       {"plug-in not found; looked in", "/lib/vst", "home/.vst", "/usr/lib/vst", "/usr/local/lib/vst"}) {
     EXPECT_TRUE(Contains(missing.err, place)) << place << ": " << missing.err;
   }
-  const struct { const char* where; const char* command; } cases[] = {
+  const struct {
+    const char* where;
+    const char* command;
+  } cases[] = {
       {"prefix/lib/vst", "prefix/bin/q19 info"},
       {"home/.vst", "q19 info"},
       {"vstpath", "q19 info"},
@@ -130,8 +135,8 @@ TEST(Q19Plugins, FoundBesideTheInstallAndInHostFolders) {
   for (const auto& c : cases) {
     ProcessResult place = RunShell("cp " + plugins + "/" + lum + " " + dir.Path(c.where) + "/");
     ASSERT_EQ(place.exitCode, 0) << place.err;
-    ProcessResult r = RunShell(isolated.substr(0, isolated.size() - 1) + dir.Path("vstpath") + " " +
-                               dir.Path(c.command));
+    ProcessResult r =
+        RunShell(isolated.substr(0, isolated.size() - 1) + dir.Path("vstpath") + " " + dir.Path(c.command));
     EXPECT_EQ(r.exitCode, 0) << c.where << ": " << r.err;
     EXPECT_TRUE(Contains(r.out, "ZORV Q19 v1.6 Lum")) << c.where;
     RunShell("rm -f " + dir.Path(c.where) + "/" + lum);

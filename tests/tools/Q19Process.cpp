@@ -19,7 +19,9 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-std::string Q19Path() { return Q19_BINARY; }
+std::string Q19Path() {
+  return Q19_BINARY;
+}
 
 ProcessResult RunQ19(const std::string& arguments) {
   return RunShell(std::string(Q19_BINARY) + " " + arguments + " </dev/null");
@@ -51,7 +53,9 @@ ScratchDir::~ScratchDir() {
   (void)std::system(command.c_str());
 }
 
-bool ScratchDir::Exists(const std::string& name) const { return access(Path(name).c_str(), F_OK) == 0; }
+bool ScratchDir::Exists(const std::string& name) const {
+  return access(Path(name).c_str(), F_OK) == 0;
+}
 
 std::vector<std::string> ScratchDir::Files() const {
   std::vector<std::string> names;
@@ -65,8 +69,8 @@ std::vector<std::string> ScratchDir::Files() const {
   return names;
 }
 
-void WriteWav(const std::string& path, int sampleRate, int channels,
-              const std::vector<float>& interleaved, int format) {
+void WriteWav(const std::string& path, int sampleRate, int channels, const std::vector<float>& interleaved,
+              int format) {
   SF_INFO info{};
   info.samplerate = sampleRate;
   info.channels = channels;
@@ -126,7 +130,9 @@ Q19Child::~Q19Child() {
   }
 }
 
-void Q19Child::Signal(int signal) { kill(mPid, signal); }
+void Q19Child::Signal(int signal) {
+  kill(mPid, signal);
+}
 
 int Q19Child::Wait() {
   int status = 0;

@@ -43,8 +43,8 @@ private:
 };
 
 // Writes a test signal with libsndfile: channels interleaved, float WAV unless subformat says.
-void WriteWav(const std::string& path, int sampleRate, int channels,
-              const std::vector<float>& interleaved, int format = 0);
+void WriteWav(const std::string& path, int sampleRate, int channels, const std::vector<float>& interleaved,
+              int format = 0);
 // Reads a whole file as interleaved floats; returns false when it cannot.
 bool ReadAudio(const std::string& path, int& sampleRate, int& channels, std::vector<float>& samples);
 

@@ -42,23 +42,24 @@ struct HotCase {
 TEST(Q19Levels, IntegerOutputsClipAndSayHowMuch) {
   ScratchDir dir;
   WriteWav(dir.Path("in.wav"), kRate, 1, PluckedTone(kRate, 2.0, 0.89, 1));
-  ProcessResult reference = RunQ19("render " + dir.Path("in.wav") + " " + dir.Path("ref.wav") +
-                                   " --format float " + kHot);
+  ProcessResult reference =
+      RunQ19("render " + dir.Path("in.wav") + " " + dir.Path("ref.wav") + " --format float " + kHot);
   ASSERT_EQ(reference.exitCode, 0) << reference.err;
   std::vector<float> ref = ReadSamples(dir.Path("ref.wav"));
   size_t overs = 0;
   for (float v : ref) overs += std::fabs(v) > 1.0f;
   ASSERT_GT(overs, 100u) << "the fixture drives the output above full scale";
-  EXPECT_TRUE(Contains(reference.out, std::to_string(overs) + " samples above full scale kept (float output)"))
+  EXPECT_TRUE(
+      Contains(reference.out, std::to_string(overs) + " samples above full scale kept (float output)"))
       << reference.out;
   EXPECT_TRUE(Contains(reference.out, "(+")) << "the peak in dBFS is above 0: " << reference.out;
 
-  const HotCase cases[] = {{"o16.wav", "--format pcm16"}, {"o24.wav", "--format pcm24"},
-                           {"o32.wav", "--format pcm32"}, {"o.flac", ""},
+  const HotCase cases[] = {{"o16.wav", "--format pcm16"},  {"o24.wav", "--format pcm24"},
+                           {"o32.wav", "--format pcm32"},  {"o.flac", ""},
                            {"o16.aiff", "--format pcm16"}, {"o.caf", "--format pcm24"}};
   for (const HotCase& c : cases) {
-    ProcessResult r = RunQ19("render " + dir.Path("in.wav") + " " + dir.Path(c.file) + " " + c.format +
-                             " " + kHot);
+    ProcessResult r =
+        RunQ19("render " + dir.Path("in.wav") + " " + dir.Path(c.file) + " " + c.format + " " + kHot);
     ASSERT_EQ(r.exitCode, 0) << c.file << ": " << r.err;
     EXPECT_TRUE(Contains(r.out, std::to_string(overs) + " samples clipped")) << c.file << ": " << r.out;
     std::vector<float> got = ReadSamples(dir.Path(c.file));
@@ -98,7 +99,10 @@ TEST(Q19Levels, SixteenBitDitherIsOnByDefaultAndRepeatable) {
 TEST(Q19Interrupt, SignalsRemoveThePartialOutputAndExitWith128PlusSignal) {
   ScratchDir dir;
   WriteWav(dir.Path("in.wav"), kRate, 1, PluckedTone(kRate, 120.0, 0.3, 1));
-  const struct { int signal; int status; } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  const struct {
+    int signal;
+    int status;
+  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
   for (const auto& c : cases) {
     Q19Child child({"render", dir.Path("in.wav"), dir.Path("out.wav")});
     // Wait until the render writes its temporary file, then interrupt it.
@@ -195,7 +199,11 @@ TEST(Q19Pipes, SoxRoundTripThroughStandardInputAndOutput) {
 TEST(Q19Output, FormatsTypesAndNullOutput) {
   ScratchDir dir;
   WriteWav(dir.Path("in24.wav"), kRate, 1, PluckedTone(kRate, 0.2, 0.3, 1), SF_FORMAT_WAV | SF_FORMAT_PCM_24);
-  const struct { const char* out; const char* args; int format; } cases[] = {
+  const struct {
+    const char* out;
+    const char* args;
+    int format;
+  } cases[] = {
       {"same.wav", "", SF_FORMAT_WAV | SF_FORMAT_PCM_24},  // the input's own format
       {"f.w64", "--format float", SF_FORMAT_W64 | SF_FORMAT_FLOAT},
       {"d.caf", "--format double", SF_FORMAT_CAF | SF_FORMAT_DOUBLE},
@@ -279,10 +287,13 @@ TEST(Q19ManyFiles, ParallelRendersMatchSingleOnesAndOneFailureStopsNothing) {
   ProcessResult many = RunQ19("render " + inputs + "--out-dir " + dir.Path("out") + " -j 2 --set drive=0.7");
   EXPECT_EQ(many.exitCode, 3) << "the broken input fails the run: " << many.err;
   EXPECT_TRUE(Contains(many.err, "broken.wav: not a readable audio file")) << many.err;
-  EXPECT_EQ(std::count(many.out.begin(), many.out.end(), '\n'), 4) << "one line per rendered file:\n" << many.out;
+  EXPECT_EQ(std::count(many.out.begin(), many.out.end(), '\n'), 4) << "one line per rendered file:\n"
+                                                                   << many.out;
   for (int i = 0; i < 4; ++i) {
     std::string name = "take" + std::to_string(i) + ".wav";
-    ASSERT_EQ(RunQ19("render " + dir.Path(name) + " " + dir.Path("single-" + name) + " --set drive=0.7").exitCode, 0);
+    ASSERT_EQ(
+        RunQ19("render " + dir.Path(name) + " " + dir.Path("single-" + name) + " --set drive=0.7").exitCode,
+        0);
     EXPECT_EQ(ReadSamples(dir.Path("out/" + name)), ReadSamples(dir.Path("single-" + name))) << name;
   }
 }

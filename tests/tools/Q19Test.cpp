@@ -18,7 +18,9 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> Bytes(const std::string& text) {
+  return {text.begin(), text.end()};
+}
 
 void PutInt(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
@@ -48,8 +50,8 @@ TEST_F(Q19Render, PresetAndSetReachThePlugin) {
   std::vector<float> set = Render("--set drive=0.8 --set TRAFO=on --set \"gain lo/hi=off\"", "set.wav");
   EXPECT_NE(plain, set) << "--set changes the sound";
 
-  ProcessResult saved = RunQ19("preset save " + dir.Path("p.fxp") +
-                               " --set drive=0.8 --set TRAFO=on --set \"gain lo/hi=off\"");
+  ProcessResult saved =
+      RunQ19("preset save " + dir.Path("p.fxp") + " --set drive=0.8 --set TRAFO=on --set \"gain lo/hi=off\"");
   ASSERT_EQ(saved.exitCode, 0) << saved.err;
   std::vector<float> preset = Render("--preset " + dir.Path("p.fxp"), "preset.wav");
   EXPECT_EQ(preset, set) << "a saved program reproduces the settings it was saved with";
@@ -62,7 +64,7 @@ TEST_F(Q19Render, PresetAndSetReachThePlugin) {
   std::memcpy(bank.data() + 8, "FxBk", 4);
   PutInt(bank, 12, 2);
   std::copy(program.begin() + 16, program.begin() + 24, bank.begin() + 16);  // fxID, fxVersion
-  PutInt(bank, 24, 1);  // one program, the current one 0
+  PutInt(bank, 24, 1);                                                       // one program, the current one 0
   bank.insert(bank.end(), program.begin(), program.end());
   PutInt(bank, 4, uint32_t(bank.size() - 8));
   WriteBytes(dir.Path("b.fxb"), bank);
@@ -85,8 +87,8 @@ TEST_F(Q19Render, OutputMatchesTheTestHostSampleForSample) {
   host.Dispatch(effSetSampleRate, 0, 0, nullptr, float(kRate));
   host.Dispatch(effSetBlockSize, 0, kBlock);
   host.SetParameter(1, float((0.8 - 0.1) / (1.0 - 0.1)));  // "Drive" runs from 0.1 to 1
-  host.SetParameter(9, 1.0f);                                // "Trafo"
-  host.SetParameter(10, 1.0f);                               // "Stereo"
+  host.SetParameter(9, 1.0f);                              // "Trafo"
+  host.SetParameter(10, 1.0f);                             // "Stereo"
   host.Dispatch(effMainsChanged, 0, 1);
   const size_t frames = tone.size() / 2;
   ASSERT_EQ(rendered.size(), frames * 2) << "q19 rendered every frame";
@@ -151,7 +153,8 @@ const BadInputCase kBadInputs[] = {
     {"rate too low", "rate7000", "", 3, "sample rate 7000 Hz is outside 8000 to 384000 Hz"},
     {"rate too high", "rate400000", "", 3, "sample rate 400000 Hz"},
     {"three channels", "channels3", "", 3, "3 channels"},
-    {"unknown parameter", "good", "--set fuzz=1", 6, "unknown parameter \"fuzz\"; valid names: \"Input\", \"Drive\""},
+    {"unknown parameter", "good", "--set fuzz=1", 6,
+     "unknown parameter \"fuzz\"; valid names: \"Input\", \"Drive\""},
     {"value above range", "good", "--set drive=2", 6, "parameter \"Drive\": 2 is outside its range 0.1 to 1"},
     {"value below range", "good", "--set bass=-0.5", 6, "parameter \"Bass\": -0.5 is outside its range"},
     {"not a number", "good", "--set drive=loud", 6, "\"loud\" is not a number"},
@@ -162,9 +165,11 @@ const BadInputCase kBadInputs[] = {
     {"unknown option", "good", "--loud", 2, "unknown option '--loud'"},
     {"bad format", "good", "--format mp3", 2, "--format 'mp3'"},
     {"bad voicing", "good", "--voicing bright", 2, "expected lum or dar"},
-    {"missing plugin", "good", "--plugin /nonexistent/plugin.so", 5, "/nonexistent/plugin.so: cannot load plug-in"},
+    {"missing plugin", "good", "--plugin /nonexistent/plugin.so", 5,
+     "/nonexistent/plugin.so: cannot load plug-in"},
     {"not a plugin", "good", "--plugin /lib/x86_64-linux-gnu/libz.so.1", 5, "not a VST 2 plug-in"},
-    {"preset of another plug-in", "good", "--preset @other.fxp", 7, "preset of another plug-in ('Abcd', this one is 'Vq7L')"},
+    {"preset of another plug-in", "good", "--preset @other.fxp", 7,
+     "preset of another plug-in ('Abcd', this one is 'Vq7L')"},
     {"truncated preset", "good", "--preset @short.fxp", 7, "damaged preset file"},
     {"preset value out of range", "good", "--preset @nan.fxp", 7, "not within 0 to 1"},
     {"missing preset", "good", "--preset @none.fxp", 7, "cannot open preset file"},
@@ -210,14 +215,19 @@ TEST_P(Q19BadInput, FailsWithOneClearLineAndLeavesNoOutput) {
 INSTANTIATE_TEST_SUITE_P(Cases, Q19BadInput, ::testing::ValuesIn(kBadInputs),
                          [](const ::testing::TestParamInfo<BadInputCase>& info) {
                            std::string name = info.param.what;
-                           for (char& ch : name) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           for (char& ch : name)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return name;
                          });
 
 TEST(Q19Output, UnwritablePathsFailWithoutLeavingFiles) {
   ScratchDir dir;
   WriteWav(dir.Path("in.wav"), kRate, 1, PluckedTone(kRate, 0.1, 0.3, 1));
-  const struct { const char* out; const char* args; const char* message; } cases[] = {
+  const struct {
+    const char* out;
+    const char* args;
+    const char* message;
+  } cases[] = {
       {"/nonexistent-dir/out.wav", "", "/nonexistent-dir/out.wav: cannot be written"},
       {"@out.xyz", "", "unsupported output type '.xyz' (known types: wav, flac"},
       {"@out.flac", "--format float", "out.flac: a flac file cannot hold float samples"},

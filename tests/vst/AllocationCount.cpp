@@ -2,7 +2,9 @@
 
 #if defined(_WIN32) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // A DLL has its own runtime; the sanitizers keep the allocator to themselves.
-long AllocationCount() { return -1; }
+long AllocationCount() {
+  return -1;
+}
 #else
 #include <atomic>
 #include <cstddef>
@@ -20,7 +22,9 @@ namespace {
 std::atomic<long> gAllocations{0};
 }  // namespace
 
-long AllocationCount() { return gAllocations; }
+long AllocationCount() {
+  return gAllocations;
+}
 
 // operator new and every container of the plug-in end in these.
 extern "C" {
@@ -40,11 +44,15 @@ void* memalign(size_t alignment, size_t size) {
   ++gAllocations;
   return __libc_memalign(alignment, size);
 }
-void* aligned_alloc(size_t alignment, size_t size) { return memalign(alignment, size); }
+void* aligned_alloc(size_t alignment, size_t size) {
+  return memalign(alignment, size);
+}
 int posix_memalign(void** out, size_t alignment, size_t size) {
   *out = memalign(alignment, size);
   return *out ? 0 : 12;  // ENOMEM
 }
-void free(void* p) { __libc_free(p); }
+void free(void* p) {
+  __libc_free(p);
+}
 }
 #endif

@@ -108,7 +108,8 @@ TEST_F(Binding, FrameCountsZeroNegativeAndBeyondTheBlockSize) {
   host.ProcessReplacing(in, out, 200);
   ASSERT_EQ(probe->blocks.size(), 4u) << "200 frames at block size 64 run in four slices";
   EXPECT_EQ(probe->blocks[3].frames, 8) << "the last slice";
-  for (int k = 0; k < 200; ++k) ASSERT_EQ(out[1][k], float(0.25 + 2.0 * k)) << "frame " << k << " of the sliced block";
+  for (int k = 0; k < 200; ++k)
+    ASSERT_EQ(out[1][k], float(0.25 + 2.0 * k)) << "frame " << k << " of the sliced block";
 }
 
 TEST_F(Binding, MissingBuffersNeverCrash) {

@@ -64,7 +64,8 @@ TEST(Concurrency, HostThreadsAroundOneInstance) {
         copy[k] = static_cast<const uint8_t*>(data)[k];
         if (k % 16 == 0) std::this_thread::yield();
       }
-      if (copy != std::vector<uint8_t>(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size))
+      if (copy !=
+          std::vector<uint8_t>(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size))
         tornSave = true;
     }
   });

@@ -25,7 +25,8 @@ TEST_P(HostContract, ChunkHandedOutStaysUntilTheNextRequestOfItsKind) {
     const std::vector<uint8_t> copy(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
     ASSERT_EQ(host->SetChunk(true, other), 1);
     ASSERT_EQ(host->SetChunk(false, other), 1);
-    EXPECT_EQ(std::memcmp(data, copy.data(), copy.size()), 0) << (kind ? "program" : "bank") << " chunk was written";
+    EXPECT_EQ(std::memcmp(data, copy.data(), copy.size()), 0)
+        << (kind ? "program" : "bank") << " chunk was written";
     ASSERT_EQ(host->SetChunk(true, copy), 1);  // back to the 0.75 state
   }
 }

@@ -27,7 +27,9 @@ const ModuleCase kModules[] = {
 #endif
 };
 
-int Alpha(const RasterBitmap& b, int x, int y) { return int(PixelAt(&b, x, y) >> 24); }
+int Alpha(const RasterBitmap& b, int x, int y) {
+  return int(PixelAt(&b, x, y) >> 24);
+}
 
 // Whether every frame of a strip is fully transparent in its four corners.
 bool CornersClear(const RasterBitmap& strip, int frameHeight) {
@@ -56,7 +58,9 @@ protected:
 };
 
 TEST_P(PanelResources, SizesAndFrames) {
-  struct Image { int id, w, h; } images[] = {{103, 800, 78}, {101, 60, 3660}, {100, 20, 128}};
+  struct Image {
+    int id, w, h;
+  } images[] = {{103, 800, 78}, {101, 60, 3660}, {100, 20, 128}};
   for (const Image& i : images) {
     ResourceBytes bytes;
     ASSERT_TRUE(FindModuleResource(module, i.id, "PNG", bytes)) << "PNG resource " << i.id;

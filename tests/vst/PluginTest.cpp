@@ -49,7 +49,7 @@ TEST_P(Plugin, RecordRightAfterCreation) {
   EXPECT_EQ(e.numInputs, 2) << "two inputs";
   EXPECT_EQ(e.numOutputs, 2) << "two outputs";
   EXPECT_EQ(e.flags & ~effFlagsHasEditor, 0x1018) << "replacing, double replacing and mono (the editor flag "
-                                                  "depends on the window system, see EditorRequests)";
+                                                     "depends on the window system, see EditorRequests)";
   EXPECT_EQ(e.initialDelay, 0) << "no latency";
   EXPECT_EQ(e.ioRatio, 1.0f) << "ioRatio";
   EXPECT_EQ(e.version, 10000) << "version 1.0.0 in decimal form";
@@ -92,10 +92,10 @@ TEST_P(Plugin, ParameterTexts) {
     const char* name;
     const char* label;
     const char* display;
-  } params[11] = {{"Input", "Input", "0.50"},  {"Drive", "Drive", "0.55"},  {"Bass", "Bass", "0.50"},
+  } params[11] = {{"Input", "Input", "0.50"},   {"Drive", "Drive", "0.55"},   {"Bass", "Bass", "0.50"},
                   {"Lo Mid", "Lo Mid", "0.50"}, {"Hi Mid", "Hi Mid", "0.50"}, {"Treble", "Treble", "0.50"},
-                  {"Contour", "", "off"},      {"Gain Lo/Hi", "", "on"},     {"Output", "Output", "0.50"},
-                  {"Trafo", "", "off"},        {"Stereo", "", "off"}};
+                  {"Contour", "", "off"},       {"Gain Lo/Hi", "", "on"},     {"Output", "Output", "0.50"},
+                  {"Trafo", "", "off"},         {"Stereo", "", "off"}};
   for (int i = 0; i < 11; ++i) {
     EXPECT_EQ(host.TextOf(effGetParamName, i), params[i].name) << "name of " << i;
     EXPECT_EQ(host.TextOf(effGetParamLabel, i), params[i].label) << "label of " << i;
@@ -106,7 +106,8 @@ TEST_P(Plugin, ParameterTexts) {
   const std::string untouched = host.TextOf(effGetParamName, 11, 0, 0.0f, &result);
   EXPECT_EQ(result, 0) << "index 11 returns 0";
   EXPECT_EQ(untouched, std::string(255, '#')) << "index 11 leaves the buffer untouched";
-  EXPECT_EQ(host.TextOf(effGetParamDisplay, -1), std::string(255, '#')) << "index -1 leaves the buffer untouched";
+  EXPECT_EQ(host.TextOf(effGetParamDisplay, -1), std::string(255, '#'))
+      << "index -1 leaves the buffer untouched";
 }
 
 TEST_P(Plugin, IdentityAndFixedAnswers) {
@@ -137,7 +138,8 @@ TEST_P(Plugin, EditorRequests) {
   EXPECT_TRUE(hasEditor) << "the Windows binaries always bring their editor";
 #endif
   ERect* rect = nullptr;
-  EXPECT_EQ(host.Dispatch(effEditGetRect, 0, 0, &rect), hasEditor ? 1 : 0) << "a rectangle only with an editor";
+  EXPECT_EQ(host.Dispatch(effEditGetRect, 0, 0, &rect), hasEditor ? 1 : 0)
+      << "a rectangle only with an editor";
   if (hasEditor) {
     ASSERT_NE(rect, nullptr);
     EXPECT_EQ(rect->right - rect->left, 800);
@@ -188,7 +190,7 @@ TEST_P(Plugin, PinProperties) {
     const char* label;
   } cases[] = {{effGetInputProperties, 0, 1, 3, "Input 1"},   {effGetInputProperties, 1, 1, 1, "Input 2"},
                {effGetOutputProperties, 0, 1, 3, "Output 1"}, {effGetOutputProperties, 1, 1, 1, "Output 2"},
-               {effGetInputProperties, 2, 0, -1, ""},        {effGetOutputProperties, -1, 0, -1, ""}};
+               {effGetInputProperties, 2, 0, -1, ""},         {effGetOutputProperties, -1, 0, -1, ""}};
   for (const auto& c : cases) {
     VstPinProperties pin;
     std::memset(&pin, 0, sizeof pin);
@@ -202,7 +204,8 @@ TEST_P(Plugin, PinProperties) {
   EXPECT_EQ(host.Dispatch(effGetInputProperties, 0, 0, nullptr), 0) << "no record";
   VstSpeakerArrangement* in = nullptr;
   VstSpeakerArrangement* out = nullptr;
-  EXPECT_EQ(host.Dispatch(effGetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&in), &out), 1) << "arrangements";
+  EXPECT_EQ(host.Dispatch(effGetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&in), &out), 1)
+      << "arrangements";
   ASSERT_TRUE(in && out) << "both reported";
   EXPECT_EQ(in->numChannels, 2) << "input channels";
   EXPECT_EQ(out->numChannels, 2) << "output channels";
@@ -308,7 +311,8 @@ TEST_P(Plugin, ProcessPathsAgree) {
   for (int c = 0; c < 2; ++c) {
     for (int k = 0; k < frames; ++k) {
       ASSERT_EQ(added[c][k], 1.0f + replaced[c][k]) << "adding adds the replacing result, " << c << "/" << k;
-      ASSERT_EQ(replaced[c][k], float(dout[c][k])) << "float path narrows the double result, " << c << "/" << k;
+      ASSERT_EQ(replaced[c][k], float(dout[c][k]))
+          << "float path narrows the double result, " << c << "/" << k;
       anySignal = anySignal || replaced[c][k] != 0.0f;
     }
   }
@@ -323,10 +327,12 @@ TEST_P(Plugin, FrameCountsTheHostGetsWrong) {
   host.ProcessReplacing(in, out, -7);
   EXPECT_TRUE(std::isnan(out[0][0])) << "negative frames write nothing";
   host.ProcessReplacing(in, out, 5000);  // beyond the block size of 1024
-  for (int k = 0; k < 5000; ++k) ASSERT_TRUE(std::isfinite(out[1][k])) << "frame " << k << " of a long block written";
+  for (int k = 0; k < 5000; ++k)
+    ASSERT_TRUE(std::isfinite(out[1][k])) << "frame " << k << " of a long block written";
   host.Dispatch(effSetBlockSize, 0, 64);
   host.ProcessAdding(in, out, 1000);
-  for (int k = 0; k < 1000; ++k) ASSERT_TRUE(std::isfinite(out[0][k])) << "frame " << k << " after block size 64";
+  for (int k = 0; k < 1000; ++k)
+    ASSERT_TRUE(std::isfinite(out[0][k])) << "frame " << k << " after block size 64";
   host.Effect()->processReplacing(host.Effect(), nullptr, nullptr, 256);
   host.Effect()->processDoubleReplacing(host.Effect(), nullptr, nullptr, 256);
   float* holes[2] = {nullptr, nullptr};
@@ -374,11 +380,12 @@ TEST_P(Plugin, MidiAndOtherEventsPassToTheHost) {
   EXPECT_EQ(host.calls[1].events.at(0).data[0], 42) << "forwarded data";
 }
 
-INSTANTIATE_TEST_SUITE_P(Voicings, Plugin,
-                         ::testing::Values(VoicingCase{"ZORV_Q19_1.6_Lum", "ZORV Q19 v1.6 Lum", VstFourCC('V', 'q', '7', 'L')},
-                                           VoicingCase{"ZORV_Q19_1.6_Dar", "ZORV Q19 v1.6 Dar", VstFourCC('V', 'q', '7', 'D')}),
-                         [](const ::testing::TestParamInfo<VoicingCase>& info) {
-                           return std::string(info.param.effectName).substr(14);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Voicings, Plugin,
+    ::testing::Values(VoicingCase{"ZORV_Q19_1.6_Lum", "ZORV Q19 v1.6 Lum", VstFourCC('V', 'q', '7', 'L')},
+                      VoicingCase{"ZORV_Q19_1.6_Dar", "ZORV Q19 v1.6 Dar", VstFourCC('V', 'q', '7', 'D')}),
+    [](const ::testing::TestParamInfo<VoicingCase>& info) {
+      return std::string(info.param.effectName).substr(14);
+    });
 
 }  // namespace

@@ -11,8 +11,8 @@
 class ProbeEffect : public IEffectVST {
 public:
   explicit ProbeEffect(audioMasterCallback host, const char* channelIO = "1-1 2-2", int nPresets = 1)
-      : IEffectVST(host, 2, channelIO, nPresets, "Probe", "", "ZORV Plugins", 0x00010000, 0x50726F62, 0x50726F62, 0,
-                   false, false, false) {
+      : IEffectVST(host, 2, channelIO, nPresets, "Probe", "", "ZORV Plugins", 0x00010000, 0x50726F62,
+                   0x50726F62, 0, false, false, false) {
     ParamAt(0)->DefineDouble("Level", 0.5, 0.0, 1.0, 0.01, "Level");
     ParamAt(1)->DefineBool("Switch", false, "");
   }

@@ -17,14 +17,14 @@
 #include "PluginBinaries.h"
 #include "ProcessMemory.h"
 
-
 namespace {
 
 std::vector<double> Guitar(int frames, double rate) {
   std::vector<double> x(static_cast<size_t>(frames));
   for (int i = 0; i < frames; ++i) {
     const double t = std::fmod(i / rate, 0.5);
-    x[size_t(i)] = 0.4 * std::exp(-3 * t) * (std::sin(6.283185307179586 * 110 * t) + 0.5 * std::sin(6.283185307179586 * 330 * t));
+    x[size_t(i)] = 0.4 * std::exp(-3 * t) *
+                   (std::sin(6.283185307179586 * 110 * t) + 0.5 * std::sin(6.283185307179586 * 330 * t));
   }
   return x;
 }
@@ -72,7 +72,8 @@ TEST_P(Torture, EveryBlockSizeGivesTheSameBits) {
       ASSERT_LT(Peak(y), 4.0);
       continue;
     }
-    EXPECT_EQ(std::memcmp(y.data(), reference.data(), y.size() * sizeof(double)), 0) << "block size " << block;
+    EXPECT_EQ(std::memcmp(y.data(), reference.data(), y.size() * sizeof(double)), 0)
+        << "block size " << block;
   }
 }
 

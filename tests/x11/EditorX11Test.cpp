@@ -30,7 +30,9 @@ constexpr int kContour = 6;
 constexpr PixelRect kBassKnob{218, 10, 278, 70};
 constexpr PixelRect kContourSwitch{465, 6, 485, 70};
 
-std::string PluginPath() { return std::string(ZORV_TEST_PLUGIN_DIR) + "/ZORV_Q19_1.6_Lum.so"; }
+std::string PluginPath() {
+  return std::string(ZORV_TEST_PLUGIN_DIR) + "/ZORV_Q19_1.6_Lum.so";
+}
 
 int OpenDescriptors() {
   int count = 0;
@@ -66,7 +68,8 @@ std::vector<VstInt32> EditCalls(const TestHost& host, int index) {
   const auto count = [&](VstInt32 opcode) { return std::count(opcodes.begin(), opcodes.end(), opcode); };
   if (count(audioMasterBeginEdit) != 1 || count(audioMasterEndEdit) != 1 || count(audioMasterAutomate) < 1 ||
       opcodes.back() != audioMasterEndEdit)
-    return ::testing::AssertionFailure() << opcodes.size() << " calls, not one begin, automates and one end last";
+    return ::testing::AssertionFailure()
+           << opcodes.size() << " calls, not one begin, automates and one end last";
   return ::testing::AssertionSuccess();
 }
 
@@ -92,8 +95,9 @@ std::vector<VstInt32> EditCalls(const TestHost& host, int index) {
   if (differences == 0) return ::testing::AssertionSuccess();
   SavePng(shown, "x11-default-panel.actual.png");
   SavePng(diff, "x11-default-panel.diff.png");
-  return ::testing::AssertionFailure() << differences << " pixels differ from " << ZORV_TEST_GOLDEN_PANEL
-                                       << "; see x11-default-panel.actual.png and .diff.png in the test folder";
+  return ::testing::AssertionFailure()
+         << differences << " pixels differ from " << ZORV_TEST_GOLDEN_PANEL
+         << "; see x11-default-panel.actual.png and .diff.png in the test folder";
 }
 
 class X11Editor : public ::testing::Test {
@@ -215,8 +219,8 @@ TEST_F(X11Editor, KnobDragWheelAndDoubleClick) {
   editor->Wheel(248, 40, 5, false);
   editor->Settle();
   EXPECT_NEAR(Value(kBass), 0.501, 1e-6);
-  EXPECT_EQ(EditCalls(editor->Host(), kBass),
-            std::vector<VstInt32>(3, audioMasterAutomate)) << "three automates, no gesture brackets";
+  EXPECT_EQ(EditCalls(editor->Host(), kBass), std::vector<VstInt32>(3, audioMasterAutomate))
+      << "three automates, no gesture brackets";
 }
 
 TEST_F(X11Editor, ADragKeepsTheMouseOutsideTheWindow) {
@@ -287,7 +291,8 @@ TEST_F(X11Editor, TypedValueCommitsWithEnter) {
   editor->TypeText("x75");
   editor->Settle();
   const WindowPixels typed = editor->Snapshot(box);
-  EXPECT_GT(std::count(typed.rgb.begin(), typed.rgb.end(), 0x000000u), 20) << "the box shows its text in black";
+  EXPECT_GT(std::count(typed.rgb.begin(), typed.rgb.end(), 0x000000u), 20)
+      << "the box shows its text in black";
   editor->Key(XK_Return);
   editor->Settle();
   EXPECT_NEAR(Value(kBass), 0.75, 1e-6) << "the text read at the tick after Enter was 0.75";

@@ -23,7 +23,8 @@ TEST(WithoutX11, PluginLoadsOffersNoEditorAndRenders) {
     SCOPED_TRACE(voicing);
     TestHost host;
     std::string error;
-    ASSERT_TRUE(host.Load(std::string(ZORV_TEST_PLUGIN_DIR) + "/ZORV_Q19_1.6_" + voicing + ".so", error)) << error;
+    ASSERT_TRUE(host.Load(std::string(ZORV_TEST_PLUGIN_DIR) + "/ZORV_Q19_1.6_" + voicing + ".so", error))
+        << error;
     ASSERT_NE(host.Create(), nullptr);
     host.Dispatch(effOpen);
     EXPECT_EQ(host.Effect()->flags, 0x1018) << "no editor flag";

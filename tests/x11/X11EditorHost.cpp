@@ -17,7 +17,9 @@ constexpr int kFrameHeight = 160;
 // input, so whatever the input started (a commit, then the paint that shows it) has happened.
 constexpr int kSettleMs = 8 * X11EditorHost::kIdleMs;
 
-void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void SleepMs(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 std::vector<Window> ChildrenOf(Display* display, Window w) {
   Window root = 0, parent = 0;
@@ -116,8 +118,9 @@ X11EditorHost::X11EditorHost(Display* display, int x, int y, int depth) : mDispl
     visual.depth = DefaultDepth(display, screen);
   }
   attributes.colormap = XCreateColormap(display, RootWindow(display, screen), visual.visual, AllocNone);
-  mFrame = XCreateWindow(display, RootWindow(display, screen), x, y, kFrameWidth, kFrameHeight, 0, visual.depth,
-                         InputOutput, visual.visual, CWBorderPixel | CWColormap | CWEventMask, &attributes);
+  mFrame =
+      XCreateWindow(display, RootWindow(display, screen), x, y, kFrameWidth, kFrameHeight, 0, visual.depth,
+                    InputOutput, visual.visual, CWBorderPixel | CWColormap | CWEventMask, &attributes);
   XStoreName(display, mFrame, "ZORV editor test host");
   XMapWindow(display, mFrame);
   // Mapped and viewable before any editor goes into it.
@@ -143,7 +146,9 @@ bool X11EditorHost::LoadPlugin(const std::string& path, std::string& error) {
   return true;
 }
 
-VstIntPtr X11EditorHost::OpenEditor() { return OpenEditorIn(mFrame); }
+VstIntPtr X11EditorHost::OpenEditor() {
+  return OpenEditorIn(mFrame);
+}
 
 VstIntPtr X11EditorHost::OpenEditorIn(Window parent) {
   const VstIntPtr result = mHost.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(parent)));
@@ -157,7 +162,9 @@ VstIntPtr X11EditorHost::CloseEditor() {
   return result;
 }
 
-void X11EditorHost::Idle() { mHost.Dispatch(effEditIdle); }
+void X11EditorHost::Idle() {
+  mHost.Dispatch(effEditIdle);
+}
 
 Window X11EditorHost::EditorWindow() const {
   std::vector<Window> children = ChildrenOf(mDisplay, mFrame);
@@ -204,8 +211,12 @@ void X11EditorHost::MoveTo(int x, int y) {
   XTestFakeMotionEvent(mDisplay, -1, rootX, rootY, CurrentTime);
 }
 
-void X11EditorHost::Press(int button) { XTestFakeButtonEvent(mDisplay, button, True, CurrentTime); }
-void X11EditorHost::Release(int button) { XTestFakeButtonEvent(mDisplay, button, False, CurrentTime); }
+void X11EditorHost::Press(int button) {
+  XTestFakeButtonEvent(mDisplay, button, True, CurrentTime);
+}
+void X11EditorHost::Release(int button) {
+  XTestFakeButtonEvent(mDisplay, button, False, CurrentTime);
+}
 
 void X11EditorHost::Click(int x, int y, int button) {
   MoveTo(x, y);

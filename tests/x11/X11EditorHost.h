@@ -47,10 +47,10 @@ public:
   Window Frame() const { return mFrame; }
   Display* TestDisplay() const { return mDisplay; }
 
-  VstIntPtr OpenEditor();              // effEditOpen with the frame as parent
+  VstIntPtr OpenEditor();  // effEditOpen with the frame as parent
   VstIntPtr OpenEditorIn(Window parent);
-  VstIntPtr CloseEditor();             // effEditClose
-  void Idle();                         // one effEditIdle
+  VstIntPtr CloseEditor();  // effEditClose
+  void Idle();              // one effEditIdle
 
   // The editor's child window inside the frame (0 when there is none).
   Window EditorWindow() const;

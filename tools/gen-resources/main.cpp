@@ -47,7 +47,9 @@ Colour Mix(const Colour& a, const Colour& b, double t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-Colour Shade(const Colour& c, double factor) { return {c.r * factor, c.g * factor, c.b * factor, c.a}; }
+Colour Shade(const Colour& c, double factor) {
+  return {c.r * factor, c.g * factor, c.b * factor, c.a};
+}
 
 // Deterministic noise in [-1, 1] for a pixel and a seed.
 double Noise(int x, int y, uint32_t seed) {
@@ -80,8 +82,9 @@ void Paint(RasterBitmap& bmp, int x0, int y0, int x1, int y1, Inside inside, Col
 
 template <class ColourAt>
 void Disc(RasterBitmap& bmp, double cx, double cy, double r, ColourAt colourAt) {
-  Paint(bmp, int(cx - r - 1), int(cy - r - 1), int(cx + r + 2), int(cy + r + 2),
-        [=](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; }, colourAt);
+  Paint(
+      bmp, int(cx - r - 1), int(cy - r - 1), int(cx + r + 2), int(cy + r + 2),
+      [=](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; }, colourAt);
 }
 
 void Disc(RasterBitmap& bmp, double cx, double cy, double r, const Colour& c) {
@@ -101,7 +104,8 @@ void Stroke(RasterBitmap& bmp, double x0, double y0, double x1, double y1, doubl
 }
 
 void Rect(RasterBitmap& bmp, int x, int y, int w, int h, const Colour& c) {
-  Paint(bmp, x, y, x + w, y + h, [](double, double) { return true; }, [=](double, double) { return c; });
+  Paint(
+      bmp, x, y, x + w, y + h, [](double, double) { return true; }, [=](double, double) { return c; });
 }
 
 // Text with a one-pixel shadow below right (or an engraved highlight), for print that reads
@@ -112,7 +116,9 @@ void Print(RasterBitmap& bmp, int x, int y, const char* text, const Colour& ink,
   BitmapFont::DrawText(&bmp, x, y, text, Word(ink), scale);
 }
 
-int CentredX(int cx, const char* text, int scale = 1) { return cx - BitmapFont::TextWidth(text, scale) / 2; }
+int CentredX(int cx, const char* text, int scale = 1) {
+  return cx - BitmapFont::TextWidth(text, scale) / 2;
+}
 
 // ---- The panel ----
 
@@ -198,12 +204,17 @@ void Panel(MemoryBitmap& bmp) {
     return [=](double x, double y) {
       double r = 8 - inset, l = badgeLeft + inset, t = badgeTop + inset;
       double w = badgeWidth - 2 * inset, h = badgeHeight - 2 * inset;
-      double dx = std::max({l + r - x, x - (l + w - r), 0.0}), dy = std::max({t + r - y, y - (t + h - r), 0.0});
+      double dx = std::max({l + r - x, x - (l + w - r), 0.0}),
+             dy = std::max({t + r - y, y - (t + h - r), 0.0});
       return x >= l && x <= l + w && y >= t && y <= t + h && dx * dx + dy * dy <= r * r;
     };
   };
-  Paint(bmp, badgeLeft - 1, badgeTop - 1, badgeLeft + badgeWidth + 3, badgeTop + badgeHeight + 3,
-        [=](double x, double y) { return badge(0)(x - 1, y - 1.5); }, [](double, double) { return Colour{0, 0, 0, 130}; });
+  Paint(
+      bmp, badgeLeft - 1, badgeTop - 1, badgeLeft + badgeWidth + 3, badgeTop + badgeHeight + 3,
+      [=](double x, double y) { return badge(0)(x - 1, y - 1.5); },
+      [](double, double) {
+        return Colour{0, 0, 0, 130};
+      });
   Paint(bmp, badgeLeft, badgeTop, badgeLeft + badgeWidth + 1, badgeTop + badgeHeight + 1, badge(0),
         [](double, double) { return kGold; });
   Paint(bmp, badgeLeft, badgeTop, badgeLeft + badgeWidth + 1, badgeTop + badgeHeight + 1, badge(2),
@@ -232,8 +243,10 @@ void Panel(MemoryBitmap& bmp) {
     const char* name;
     const char* lit;
     bool lower;
-  } switches[] = {{465, "Contour", "On", false}, {498, "Gain Lo/Hi", "Hi", true},
-                  {613, "Stereo", "On", false}, {642, "Trafo", "On", true}};
+  } switches[] = {{465, "Contour", "On", false},
+                  {498, "Gain Lo/Hi", "Hi", true},
+                  {613, "Stereo", "On", false},
+                  {642, "Trafo", "On", true}};
   for (const Switch& s : switches) {
     int cx = s.x + kSwitchWidth / 2;
     Print(bmp, CentredX(cx, s.lit), kSwitchY + 16, s.lit, kInk, kPlateShine);
@@ -274,7 +287,8 @@ void Knob(RasterBitmap& bmp, int top, double degrees) {
   // Pointer: a white line across the skirt and a dark groove on the cap.
   Stroke(bmp, cx + sx * (cr - 1), cy + sy * (cr - 1), cx + sx * (r - 1.2), cy + sy * (r - 1.2), 2.4,
          {250, 248, 240, 255});
-  Stroke(bmp, cx + sx * 2.5, cy + sy * 2.5, cx + sx * (cr - 1.5), cy + sy * (cr - 1.5), 1.6, {40, 34, 24, 230});
+  Stroke(bmp, cx + sx * 2.5, cy + sy * 2.5, cx + sx * (cr - 1.5), cy + sy * (cr - 1.5), 1.6,
+         {40, 34, 24, 230});
 }
 
 void KnobStrip(MemoryBitmap& bmp) {
@@ -287,10 +301,11 @@ void KnobStrip(MemoryBitmap& bmp) {
 void Switch(RasterBitmap& bmp, int top, bool on) {
   double cx = 10, ly = top + kLedY, by = top + kButtonY;
   // LED: a dark bezel, the lens dark red or lit with a soft glow.
-  if (on) Disc(bmp, cx, ly, kLedRadius + 3.5, [=](double x, double y) {
-    double d = std::hypot(x - cx, y - ly) / (kLedRadius + 3.5);
-    return Colour{255, 40, 20, 120 * (1 - d) * (1 - d)};
-  });
+  if (on)
+    Disc(bmp, cx, ly, kLedRadius + 3.5, [=](double x, double y) {
+      double d = std::hypot(x - cx, y - ly) / (kLedRadius + 3.5);
+      return Colour{255, 40, 20, 120 * (1 - d) * (1 - d)};
+    });
   Disc(bmp, cx, ly, kLedRadius + 1.2, Colour{20, 18, 16, 255});
   Disc(bmp, cx, ly, kLedRadius, [=](double x, double y) {
     double d = std::hypot(x - cx + 1, y - ly + 1) / kLedRadius;

@@ -149,8 +149,8 @@ bool DataChunkCutShort(SNDFILE* file) {
 }  // namespace
 
 bool ParseSampleFormat(const std::string& text, SampleFormat& format) {
-  for (SampleFormat f : {SampleFormat::Pcm16, SampleFormat::Pcm24, SampleFormat::Pcm32,
-                         SampleFormat::Float, SampleFormat::Double}) {
+  for (SampleFormat f : {SampleFormat::Pcm16, SampleFormat::Pcm24, SampleFormat::Pcm32, SampleFormat::Float,
+                         SampleFormat::Double}) {
     if (text == FormatName(f)) {
       format = f;
       return true;
@@ -181,10 +181,10 @@ std::string OutputTypeFor(const std::string& path, const std::string& typeOption
   }
   const TypeEntry* type = FindType(name);
   if (!type || !Writable(*type)) {
-    std::string what = !typeOption.empty()  ? "unknown output type '" + typeOption + "'"
-                       : IsStdio(path)      ? "standard output needs --type"
-                       : name.empty()       ? "no extension to tell the output type"
-                                            : "unsupported output type '." + name + "'";
+    std::string what = !typeOption.empty() ? "unknown output type '" + typeOption + "'"
+                       : IsStdio(path)     ? "standard output needs --type"
+                       : name.empty()      ? "no extension to tell the output type"
+                                           : "unsupported output type '." + name + "'";
     Fail(kExitOutput, path + ": " + what + " (known types: " + TypeList() + ")");
   }
   return name;
@@ -195,8 +195,7 @@ SampleFormat ResolveFormat(const std::string& path, const std::string& typeName,
   const TypeEntry& type = *FindType(typeName);
   if (asked != SampleFormat::Default) {
     if (!Holds(type, asked)) {
-      Fail(kExitOutput, path + ": a " + typeName + " file cannot hold " + FormatName(asked) +
-                            " samples");
+      Fail(kExitOutput, path + ": a " + typeName + " file cannot hold " + FormatName(asked) + " samples");
     }
     return asked;
   }
@@ -254,8 +253,8 @@ int64_t AudioReader::Read(float* interleaved, int64_t maxFrames) {
   return got;
 }
 
-AudioWriter::AudioWriter(const std::string& path, int sampleRate, int channels,
-                         const OutputSpec& spec, const SF_BROADCAST_INFO* bext)
+AudioWriter::AudioWriter(const std::string& path, int sampleRate, int channels, const OutputSpec& spec,
+                         const SF_BROADCAST_INFO* bext)
     : mPath(path), mChannels(channels), mNoClobber(spec.noClobber) {
   const TypeEntry* type = FindType(spec.type);
   if (!type) Fail(kExitOutput, path + ": unknown output type '" + spec.type + "'");
@@ -270,9 +269,9 @@ AudioWriter::AudioWriter(const std::string& path, int sampleRate, int channels,
   info.channels = channels;
   info.format = type->major | (mLossy ? type->lossySubformat : Subformat(mFormat));
   if (!sf_format_check(&info)) {
-    Fail(kExitOutput, path + ": a " + spec.type + " file cannot hold " +
-                          std::to_string(sampleRate) + " Hz, " + std::to_string(channels) +
-                          "-channel " + (mLossy ? "audio" : FormatName(mFormat)) + " samples");
+    Fail(kExitOutput, path + ": a " + spec.type + " file cannot hold " + std::to_string(sampleRate) +
+                          " Hz, " + std::to_string(channels) + "-channel " +
+                          (mLossy ? "audio" : FormatName(mFormat)) + " samples");
   }
   mTempPath = IsStdio(path) ? TemporaryFile("out") : TemporaryPathBeside(path);
   mFile = sf_open(mTempPath.c_str(), SFM_WRITE, &info);

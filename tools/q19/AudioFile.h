@@ -11,7 +11,9 @@ constexpr int kMaxSampleRate = 384000;
 constexpr int kMaxChannels = 2;
 
 // "-" names standard input or output.
-inline bool IsStdio(const std::string& path) { return path == "-"; }
+inline bool IsStdio(const std::string& path) {
+  return path == "-";
+}
 
 enum class SampleFormat { Default, Pcm16, Pcm24, Pcm32, Float, Double };
 
@@ -36,7 +38,7 @@ public:
   const std::string& Path() const { return mPath; }
   int SampleRate() const { return mSampleRate; }
   int Channels() const { return mChannels; }
-  int64_t Frames() const { return mFrames; }  // as the header says
+  int64_t Frames() const { return mFrames; }       // as the header says
   SampleFormat Format() const { return mFormat; }  // Default when not plain PCM or float
   // The header promised more audio than the file holds (a cut-off download or copy).
   bool HeaderPromisesMore() const { return mHeaderPromisesMore; }
@@ -68,9 +70,9 @@ struct OutputSpec {
 // What the writer saw of the signal: integer and lossy outputs clip at full scale, float
 // outputs keep what lies above it.
 struct LevelReport {
-  double peak = 0.0;      // largest magnitude before conversion
-  int64_t overs = 0;      // samples beyond full scale
-  bool clipped = false;   // those samples were clipped (false: kept in a float output)
+  double peak = 0.0;     // largest magnitude before conversion
+  int64_t overs = 0;     // samples beyond full scale
+  bool clipped = false;  // those samples were clipped (false: kept in a float output)
 };
 
 // The output format a render gets: the one asked for, else the input's when the type holds it.

@@ -60,8 +60,7 @@ int RunDemo(const Arguments& args) {
   std::vector<float> dry = SynthesizeDemoRiff(kRate);
   WriteAudioFile(dir + "/di.wav", kRate, 1, dry, SampleFormat::Default);
 
-  std::printf("ZORV Q19 demo: %.1f s DI guitar riff at %d Hz\n\n", double(dry.size()) / kRate,
-              kRate);
+  std::printf("ZORV Q19 demo: %.1f s DI guitar riff at %d Hz\n\n", double(dry.size()) / kRate, kRate);
   std::printf("  %-20s %8s %8s %8s\n", "file", "peak", "RMS", "crest");
   PrintStatsRow("di.wav", MeasureSignal(dry.data(), dry.size()));
   for (const char* voicing : {"lum", "dar"}) {
@@ -96,17 +95,18 @@ int RunInfo(const Arguments& args) {
   std::printf("effect name:   %s\n", host->TextOf(effGetEffectName).c_str());
   std::printf("vendor:        %s\n", host->TextOf(effGetVendorString).c_str());
   std::printf("product:       %s\n", host->TextOf(effGetProductString).c_str());
-  std::printf("unique ID:     '%s' (0x%08X)\n", FourCharText(e.uniqueID).c_str(),
-              unsigned(e.uniqueID));
+  std::printf("unique ID:     '%s' (0x%08X)\n", FourCharText(e.uniqueID).c_str(), unsigned(e.uniqueID));
   std::printf("version:       %d (0x%08X)\n", e.version, unsigned(e.version));
   std::printf("VST version:   %d\n", int(host->Dispatch(effGetVstVersion)));
   std::printf("category:      %d\n", int(host->Dispatch(effGetPlugCategory)));
   std::printf("flags:         0x%X", unsigned(e.flags));
-  const std::pair<VstInt32, const char*> flags[] = {
-      {effFlagsHasEditor, "editor"},         {effFlagsCanMono, "mono"},
-      {effFlagsCanReplacing, "replacing"},   {effFlagsProgramChunks, "program chunks"},
-      {effFlagsIsSynth, "synth"},            {effFlagsNoSoundInStop, "no sound in stop"},
-      {effFlagsCanDoubleReplacing, "double replacing"}};
+  const std::pair<VstInt32, const char*> flags[] = {{effFlagsHasEditor, "editor"},
+                                                    {effFlagsCanMono, "mono"},
+                                                    {effFlagsCanReplacing, "replacing"},
+                                                    {effFlagsProgramChunks, "program chunks"},
+                                                    {effFlagsIsSynth, "synth"},
+                                                    {effFlagsNoSoundInStop, "no sound in stop"},
+                                                    {effFlagsCanDoubleReplacing, "double replacing"}};
   const char* separator = " (";
   for (const auto& flag : flags) {
     if (e.flags & flag.first) {
@@ -142,9 +142,8 @@ int RunInfo(const Arguments& args) {
   }
   std::printf("canDo:\n");
   for (const char* text :
-       {"receiveVstTimeInfo", "sendVstEvents", "sendVstMidiEvent", "receiveVstEvents",
-        "receiveVstMidiEvent", "bypass", "offline", "midiProgramNames", "hasCockosExtensions",
-        "hasCockosViewAsConfig"}) {
+       {"receiveVstTimeInfo", "sendVstEvents", "sendVstMidiEvent", "receiveVstEvents", "receiveVstMidiEvent",
+        "bypass", "offline", "midiProgramNames", "hasCockosExtensions", "hasCockosViewAsConfig"}) {
     std::printf("  %-24s %s\n", text,
                 CanDoText(host->Dispatch(effCanDo, 0, 0, const_cast<char*>(text))).c_str());
   }
@@ -167,8 +166,8 @@ int RunTables(const Arguments& args) {
   }
   std::printf("index,vgk,A,B,C,D\n");
   for (int i = 0; i < ZORV::kTriodeTableSize; ++i) {
-    std::printf("%d,%.17g,%.17g,%.17g,%.17g,%.17g\n", i, 4.0 - i / 100.0, tables[0][i],
-                tables[1][i], tables[2][i], tables[3][i]);
+    std::printf("%d,%.17g,%.17g,%.17g,%.17g,%.17g\n", i, 4.0 - i / 100.0, tables[0][i], tables[1][i],
+                tables[2][i], tables[3][i]);
   }
   return kExitOk;
 }
@@ -180,7 +179,7 @@ int RunVersion(const Arguments& args) {
   std::printf("q19 %s\n", kQ19Version);
   PluginHost host;
   host.Load(LocatePlugin(settings.pluginPath, settings.voicing));
-  std::printf("plug-in %s, version %d (%s)\n", host.TextOf(effGetEffectName).c_str(),
-              host.Effect().version, host.Path().c_str());
+  std::printf("plug-in %s, version %d (%s)\n", host.TextOf(effGetEffectName).c_str(), host.Effect().version,
+              host.Path().c_str());
   return kExitOk;
 }

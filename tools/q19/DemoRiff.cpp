@@ -74,10 +74,10 @@ struct Fret {
 };
 
 struct RiffEvent {
-  double eighth;             // start time in eighth notes
-  std::vector<Fret> notes;   // strings and frets, low string first
+  double eighth;            // start time in eighth notes
+  std::vector<Fret> notes;  // strings and frets, low string first
   bool palmMuted;
-  bool strum;                // strings follow each other by a few milliseconds
+  bool strum;  // strings follow each other by a few milliseconds
 };
 
 const std::vector<Fret> kChug = {{0, 0}, {1, 2}};
@@ -95,12 +95,8 @@ std::vector<RiffEvent> Riff() {
   auto chugs = [&](double from, int count) {
     for (int i = 0; i < count; ++i) events.push_back({from + i, kChug, true, false});
   };
-  auto stab = [&](double at, const std::vector<Fret>& chord) {
-    events.push_back({at, chord, false, false});
-  };
-  auto strum = [&](double at, const std::vector<Fret>& chord) {
-    events.push_back({at, chord, false, true});
-  };
+  auto stab = [&](double at, const std::vector<Fret>& chord) { events.push_back({at, chord, false, false}); };
+  auto strum = [&](double at, const std::vector<Fret>& chord) { events.push_back({at, chord, false, true}); };
   for (int phrase = 0; phrase < 2; ++phrase) {
     double base = phrase * 16.0;
     chugs(base, 4);
@@ -146,8 +142,8 @@ std::vector<float> SynthesizeDemoRiff(int sampleRate) {
     while (next < events.size() && size_t(events[next].eighth * eighth * fs) <= n) {
       const RiffEvent& e = events[next++];
       for (int s = 0; s < 6; ++s) {
-        bool played = std::any_of(e.notes.begin(), e.notes.end(),
-                                  [s](const Fret& f) { return f.string == s; });
+        bool played =
+            std::any_of(e.notes.begin(), e.notes.end(), [s](const Fret& f) { return f.string == s; });
         if (!played) strings[size_t(s)].Damp();
       }
       for (size_t k = 0; k < e.notes.size(); ++k) {

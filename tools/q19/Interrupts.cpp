@@ -9,7 +9,9 @@ namespace {
 
 volatile sig_atomic_t gSignal = 0;
 
-void Note(int signal) { gSignal = signal; }
+void Note(int signal) {
+  gSignal = signal;
+}
 
 }  // namespace
 
@@ -25,11 +27,17 @@ void CatchInterrupts() {
   signal(SIGPIPE, SIG_IGN);
 }
 
-bool Interrupted() { return gSignal != 0; }
-int InterruptSignal() { return gSignal; }
+bool Interrupted() {
+  return gSignal != 0;
+}
+int InterruptSignal() {
+  return gSignal;
+}
 
 void ForwardInterrupt(int pid) {
   if (gSignal && pid > 0) kill(pid, gSignal);
 }
 
-void ClearInterrupt() { gSignal = 0; }
+void ClearInterrupt() {
+  gSignal = 0;
+}

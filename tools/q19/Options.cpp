@@ -89,8 +89,8 @@ int Options::IntegerIn(const std::string& name, int fallback, int low, int high)
   errno = 0;
   long v = std::strtol(text.c_str(), &end, 10);
   if (text.empty() || *end != '\0' || errno != 0 || v < low || v > high) {
-    Fail(kExitUsage, "--" + name + " '" + text + "': expected a whole number from " +
-                         std::to_string(low) + " to " + std::to_string(high));
+    Fail(kExitUsage, "--" + name + " '" + text + "': expected a whole number from " + std::to_string(low) +
+                         " to " + std::to_string(high));
   }
   return int(v);
 }

@@ -23,7 +23,8 @@ constexpr int kMaxScale = 8;
 void Enlarge(const RasterBitmap& from, int scale, MemoryBitmap& to) {
   to.Resize(from.Width() * scale, from.Height() * scale);
   for (int y = 0; y < to.Height(); ++y)
-    for (int x = 0; x < to.Width(); ++x) to.Bits()[x + y * to.RowSpan()] = PixelAt(&from, x / scale, y / scale);
+    for (int x = 0; x < to.Width(); ++x)
+      to.Bits()[x + y * to.RowSpan()] = PixelAt(&from, x / scale, y / scale);
 }
 
 }  // namespace
@@ -44,7 +45,8 @@ int RunPanel(const Arguments& args) {
 
   const ZORV::Voicing& voicing = settings.voicing == "dar" ? ZORV::DarVoicing() : ZORV::LumVoicing();
   if (host->ParameterCount() != Q19Effect::kNumParams)
-    Fail(kExitPlugin, host->Path() + ": not a Q19 plug-in (" + std::to_string(host->ParameterCount()) + " parameters)");
+    Fail(kExitPlugin,
+         host->Path() + ": not a Q19 plug-in (" + std::to_string(host->ParameterCount()) + " parameters)");
   Q19Effect* effect = new Q19Effect(nullptr, voicing);
   AEffect* record = effect->Effect();
   for (int i = 0; i < Q19Effect::kNumParams; ++i) record->setParameter(record, i, host->GetParameter(i));

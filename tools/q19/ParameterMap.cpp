@@ -92,8 +92,7 @@ ParameterMap::ParameterMap(PluginHost& host) : mHost(host) {
     HostParameter p;
     p.index = i;
     p.name = host.ParameterName(i);
-    p.isSwitch = host.DisplayOfNormalised(i, 0.0f) == "off" &&
-                 host.DisplayOfNormalised(i, 1.0f) == "on";
+    p.isSwitch = host.DisplayOfNormalised(i, 0.0f) == "off" && host.DisplayOfNormalised(i, 1.0f) == "on";
     mParameters.push_back(p);
   }
   mExact = LearnRanges(host.Path(), mParameters);
@@ -101,8 +100,7 @@ ParameterMap::ParameterMap(PluginHost& host) : mHost(host) {
   for (HostParameter& p : mParameters) {
     if (p.isSwitch) continue;
     p.known = ParseNumber(mHost.DisplayOfNormalised(p.index, 0.0f), p.minimum) &&
-              ParseNumber(mHost.DisplayOfNormalised(p.index, 1.0f), p.maximum) &&
-              p.maximum > p.minimum;
+              ParseNumber(mHost.DisplayOfNormalised(p.index, 1.0f), p.maximum) && p.maximum > p.minimum;
     if (!p.known) {
       p.minimum = 0.0;
       p.maximum = 1.0;
@@ -145,8 +143,7 @@ double ParameterMap::PlainValue(const HostParameter& p, const std::string& text)
     Fail(kExitParameter, "parameter \"" + p.name + "\": \"" + text + "\" is not a number");
   }
   if (v < p.minimum || v > p.maximum) {
-    Fail(kExitParameter, "parameter \"" + p.name + "\": " + text + " is outside its range " +
-                             RangeText(p));
+    Fail(kExitParameter, "parameter \"" + p.name + "\": " + text + " is outside its range " + RangeText(p));
   }
   return v;
 }

@@ -40,7 +40,9 @@ void Text(MemoryBitmap& b, int x, int y, const std::string& text, uint32_t colou
   BitmapFont::DrawText(&b, x, y, text.c_str(), colour, scale);
 }
 
-int TextWidth(const std::string& text) { return BitmapFont::TextWidth(text.c_str()); }
+int TextWidth(const std::string& text) {
+  return BitmapFont::TextWidth(text.c_str());
+}
 
 std::string Number(double v) {
   char text[32];
@@ -148,8 +150,8 @@ void DrawEnvelope(MemoryBitmap& b, const Panel& panel, const RenderPicture::Enve
   }
 }
 
-void DrawSpectrum(MemoryBitmap& b, const Panel& panel, const std::vector<double>& magnitude,
-                  int sampleRate, double top, uint32_t colour) {
+void DrawSpectrum(MemoryBitmap& b, const Panel& panel, const std::vector<double>& magnitude, int sampleRate,
+                  double top, uint32_t colour) {
   int lastX = -1, lastY = 0;
   for (int column = 0; column < kPlotWidth; ++column) {
     double f = 20.0 * std::pow(top / 20.0, double(column) / double(kPlotWidth - 1));
@@ -206,8 +208,11 @@ void RenderPicture::Save(const std::string& path, const std::string& title) cons
 
   const double seconds = std::max(double(mFrames) / mSampleRate, 1e-3);
   const double stretchSeconds = double(kStretch) / mSampleRate;
-  const struct { const Envelope* envelope; const char* name; uint32_t colour; } lanes[] = {
-      {&mInput, "input", kInputColour}, {&mOutput, "output (left)", kOutputColour}};
+  const struct {
+    const Envelope* envelope;
+    const char* name;
+    uint32_t colour;
+  } lanes[] = {{&mInput, "input", kInputColour}, {&mOutput, "output (left)", kOutputColour}};
   int y = top;
   for (const auto& lane : lanes) {
     Panel panel(b, y, kLane, 0.0, seconds, false, -1.0, 1.0);
@@ -228,8 +233,8 @@ void RenderPicture::Save(const std::string& path, const std::string& title) cons
   const double topFrequency = std::min(20000.0, mSampleRate / 2.0);
   Panel spectrum(b, y, kSpectrum, 20.0, topFrequency, true, -120.0, 0.0);
   const std::pair<double, const char*> frequencies[] = {
-      {20, "20"}, {50, "50"}, {100, "100"}, {200, "200"}, {500, "500"}, {1000, "1k"},
-      {2000, "2k"}, {5000, "5k"}, {10000, "10k"}, {20000, "20k"}};
+      {20, "20"},   {50, "50"},   {100, "100"}, {200, "200"},   {500, "500"},
+      {1000, "1k"}, {2000, "2k"}, {5000, "5k"}, {10000, "10k"}, {20000, "20k"}};
   for (const auto& f : frequencies) {
     if (f.first <= topFrequency) spectrum.XTick(f.first, f.second);
   }

@@ -16,8 +16,8 @@ constexpr size_t kTextBuffer = 256;
 
 }  // namespace
 
-VstIntPtr VST_CALL PluginHost::HostCallback(AEffect* effect, VstInt32 opcode, VstInt32,
-                                            VstIntPtr, void* ptr, float) {
+VstIntPtr VST_CALL PluginHost::HostCallback(AEffect* effect, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr,
+                                            float) {
   PluginHost* host = effect ? static_cast<PluginHost*>(effect->user) : nullptr;
   switch (opcode) {
     case audioMasterVersion: return 2400;
@@ -60,16 +60,18 @@ void PluginHost::Load(const std::string& path) {
   }
   // Buffers are handed over as one or two inputs and two outputs.
   if (mEffect->numInputs > 2 || mEffect->numOutputs != 2) {
-    Fail(kExitPlugin, path + ": q19 renders through plug-ins with up to 2 inputs and 2 outputs (this one has " +
-                          std::to_string(mEffect->numInputs) + " and " + std::to_string(mEffect->numOutputs) + ")");
+    Fail(kExitPlugin,
+         path + ": q19 renders through plug-ins with up to 2 inputs and 2 outputs (this one has " +
+             std::to_string(mEffect->numInputs) + " and " + std::to_string(mEffect->numOutputs) + ")");
   }
   mEffect->user = this;
 }
 
-void PluginHost::Open() { Dispatch(effOpen); }
+void PluginHost::Open() {
+  Dispatch(effOpen);
+}
 
-VstIntPtr PluginHost::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                               float opt) {
+VstIntPtr PluginHost::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
   return mEffect->dispatcher(mEffect, opcode, index, value, ptr, opt);
 }
 
@@ -104,13 +106,19 @@ std::vector<uint8_t> PluginHost::GetChunk(bool bank) {
 }
 
 bool PluginHost::SetChunk(const std::vector<uint8_t>& chunk, bool bank) {
-  return Dispatch(effSetChunk, bank ? 0 : 1, VstIntPtr(chunk.size()),
-                  const_cast<uint8_t*>(chunk.data())) == 1;
+  return Dispatch(effSetChunk, bank ? 0 : 1, VstIntPtr(chunk.size()), const_cast<uint8_t*>(chunk.data())) ==
+         1;
 }
 
-std::string PluginHost::ParameterName(int index) { return TextOf(effGetParamName, index); }
-std::string PluginHost::ParameterLabel(int index) { return TextOf(effGetParamLabel, index); }
-std::string PluginHost::ParameterDisplay(int index) { return TextOf(effGetParamDisplay, index); }
+std::string PluginHost::ParameterName(int index) {
+  return TextOf(effGetParamName, index);
+}
+std::string PluginHost::ParameterLabel(int index) {
+  return TextOf(effGetParamLabel, index);
+}
+std::string PluginHost::ParameterDisplay(int index) {
+  return TextOf(effGetParamDisplay, index);
+}
 
 std::string PluginHost::DisplayOfNormalised(int index, float normalised) {
   char text[kTextBuffer] = {};
@@ -119,7 +127,9 @@ std::string PluginHost::DisplayOfNormalised(int index, float normalised) {
   return text;
 }
 
-float PluginHost::GetParameter(int index) { return mEffect->getParameter(mEffect, index); }
+float PluginHost::GetParameter(int index) {
+  return mEffect->getParameter(mEffect, index);
+}
 
 void PluginHost::SetParameter(int index, float normalised) {
   mEffect->setParameter(mEffect, index, normalised);

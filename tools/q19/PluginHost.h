@@ -19,8 +19,8 @@ public:
   void Open();  // effOpen
 
   AEffect& Effect() const { return *mEffect; }
-  VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                     void* ptr = nullptr, float opt = 0.0f);
+  VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
+                     float opt = 0.0f);
 
   void SetSampleRate(double rate);
   void SetBlockSize(int frames);
@@ -50,8 +50,8 @@ public:
   const std::string& Path() const { return mPath; }
 
 private:
-  static VstIntPtr VST_CALL HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                         VstIntPtr value, void* ptr, float opt);
+  static VstIntPtr VST_CALL HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                         void* ptr, float opt);
   std::string mPath;
   DynamicLibrary mLibrary;
   AEffect* mEffect = nullptr;

@@ -16,7 +16,9 @@ std::string OwnFolder() {
   return path.substr(0, path.find_last_of('/'));
 }
 
-bool IsFile(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool IsFile(const std::string& path) {
+  return access(path.c_str(), F_OK) == 0;
+}
 
 }  // namespace
 
@@ -27,11 +29,11 @@ std::string PluginFileName(const std::string& voicing) {
 std::vector<std::string> PluginFolders(bool withCurrentFolder) {
   std::vector<std::string> folders;
   if (withCurrentFolder) folders.push_back(".");
-  const std::string own = OwnFolder();             // .../bin
+  const std::string own = OwnFolder();  // .../bin
   const std::string above = own.substr(0, own.find_last_of('/'));
   folders.push_back(own);
-  folders.push_back(above + "/plugins");            // build/<platform>/plugins
-  folders.push_back(above + "/lib/vst");            // PREFIX/lib/vst beside PREFIX/bin
+  folders.push_back(above + "/plugins");  // build/<platform>/plugins
+  folders.push_back(above + "/lib/vst");  // PREFIX/lib/vst beside PREFIX/bin
   if (const char* list = std::getenv("VST_PATH")) {
     std::string paths = list;
     for (size_t from = 0; from <= paths.size();) {
@@ -58,6 +60,6 @@ std::string LocatePlugin(const std::string& pluginOption, const std::string& voi
     if (IsFile(candidate)) return candidate;
     looked += (looked.empty() ? "" : ", ") + folder;
   }
-  Fail(kExitPlugin, name + ": plug-in not found; looked in " + looked +
-                        " (name a path with --plugin, or set VST_PATH)");
+  Fail(kExitPlugin,
+       name + ": plug-in not found; looked in " + looked + " (name a path with --plugin, or set VST_PATH)");
 }

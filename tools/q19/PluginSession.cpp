@@ -25,23 +25,20 @@ void ApplyPreset(PluginHost& host, const PresetFile& preset, const std::string& 
                           "', this one is '" + FourCharText(effect.uniqueID) + "')");
   }
   if (preset.isOpaqueChunk) {
-    VstIntPtr accepted = host.Dispatch(effSetChunk, preset.isBank ? 0 : 1,
-                                       VstIntPtr(preset.chunk.size()),
+    VstIntPtr accepted = host.Dispatch(effSetChunk, preset.isBank ? 0 : 1, VstIntPtr(preset.chunk.size()),
                                        const_cast<uint8_t*>(preset.chunk.data()));
     if (accepted != 1) Fail(kExitPreset, path + ": the plug-in rejected the preset's state");
     return;
   }
   for (const PresetProgram& program : preset.programs) {
     if (int(program.normalisedValues.size()) != host.ParameterCount()) {
-      Fail(kExitPreset, path + ": damaged preset file (" +
-                            std::to_string(program.normalisedValues.size()) +
-                            " parameters, the plug-in has " +
-                            std::to_string(host.ParameterCount()) + ")");
+      Fail(kExitPreset, path + ": damaged preset file (" + std::to_string(program.normalisedValues.size()) +
+                            " parameters, the plug-in has " + std::to_string(host.ParameterCount()) + ")");
     }
   }
   // A bank fills as many programs as the plug-in has, then selects the bank's current one.
-  size_t count = preset.isBank ? std::min(preset.programs.size(), size_t(effect.numPrograms))
-                               : preset.programs.size();
+  size_t count =
+      preset.isBank ? std::min(preset.programs.size(), size_t(effect.numPrograms)) : preset.programs.size();
   for (size_t p = 0; p < count; ++p) {
     if (preset.isBank) host.Dispatch(effSetProgram, 0, VstIntPtr(p));
     const PresetProgram& program = preset.programs[p];
@@ -57,8 +54,7 @@ void ApplyPreset(PluginHost& host, const PresetFile& preset, const std::string& 
   }
 }
 
-std::unique_ptr<PluginHost> OpenPlugin(const PluginSettings& settings, double sampleRate,
-                                       int blockSize) {
+std::unique_ptr<PluginHost> OpenPlugin(const PluginSettings& settings, double sampleRate, int blockSize) {
   auto host = std::make_unique<PluginHost>();
   host->Load(LocatePlugin(settings.pluginPath, settings.voicing));
   host->Open();

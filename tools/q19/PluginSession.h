@@ -22,8 +22,7 @@ PluginSettings SettingsFrom(const Options& options);
 
 // Loads the plug-in and brings it up the way a DAW does: effOpen, sample rate, block size,
 // then preset and parameters. Audio starts with Start().
-std::unique_ptr<PluginHost> OpenPlugin(const PluginSettings& settings, double sampleRate,
-                                       int blockSize);
+std::unique_ptr<PluginHost> OpenPlugin(const PluginSettings& settings, double sampleRate, int blockSize);
 
 void ApplyPreset(PluginHost& host, const PresetFile& preset, const std::string& path);
 

@@ -96,8 +96,9 @@ std::string FormText(const PresetFile& preset) {
            std::to_string(preset.count) + " programs, current " + std::to_string(preset.currentProgram) + ")";
   }
   return std::string("program (") +
-         (preset.isOpaqueChunk ? "FPCh, the plug-in's own state, " + std::to_string(preset.chunk.size()) + " bytes"
-                               : "FxCk, " + std::to_string(preset.count) + " normalised values") +
+         (preset.isOpaqueChunk
+              ? "FPCh, the plug-in's own state, " + std::to_string(preset.chunk.size()) + " bytes"
+              : "FxCk, " + std::to_string(preset.count) + " normalised values") +
          ")";
 }
 

@@ -124,8 +124,9 @@ void EchoSettings(const RenderJob& job, PluginHost& host, const AudioReader& rea
   ParameterMap parameters(host);
   std::vector<double> values = parameters.PlainValues();
   for (const HostParameter& p : parameters.Parameters()) {
-    std::fprintf(stderr, "  %-12s %-10s (%s %s)\n", p.name.c_str(), PlainText(values[size_t(p.index)]).c_str(),
-                 host.ParameterDisplay(p.index).c_str(), host.ParameterLabel(p.index).c_str());
+    std::fprintf(stderr, "  %-12s %-10s (%s %s)\n", p.name.c_str(),
+                 PlainText(values[size_t(p.index)]).c_str(), host.ParameterDisplay(p.index).c_str(),
+                 host.ParameterLabel(p.index).c_str());
   }
 }
 
@@ -136,7 +137,7 @@ std::string LevelText(const LevelReport& levels, bool hasOutput) {
   std::string line = text;
   if (levels.overs > 0) {
     line += ", " + std::to_string(levels.overs) + " samples " +
-            (!hasOutput      ? "beyond full scale"
+            (!hasOutput       ? "beyond full scale"
              : levels.clipped ? "clipped"
                               : "above full scale kept (float output)");
   }
@@ -195,11 +196,13 @@ int RenderOne(const RenderJob& job) {
   host.reset();
   if (Interrupted()) FailInterrupted();
   if (reader.HeaderPromisesMore()) {
-    Warn(job, job.in + ": the file ends early: its header promises more audio than it holds "
-                       "(truncated?); rendered the " + std::to_string(done) + " frames there are");
+    Warn(job, job.in +
+                  ": the file ends early: its header promises more audio than it holds "
+                  "(truncated?); rendered the " +
+                  std::to_string(done) + " frames there are");
   } else if (done < expected && !(IsStdio(job.in) && expected >= kUnknownLengthFrames)) {
-    Warn(job, job.in + ": the file ends early: " + std::to_string(done) + " of " +
-                  std::to_string(expected) + " frames read (truncated?)");
+    Warn(job, job.in + ": the file ends early: " + std::to_string(done) + " of " + std::to_string(expected) +
+                  " frames read (truncated?)");
   }
   if (writer) {
     writer->Commit();
@@ -216,8 +219,8 @@ int RenderOne(const RenderJob& job) {
     // Audio on standard output keeps it to itself.
     std::FILE* summary = IsStdio(job.out) ? stderr : stdout;
     std::fprintf(summary, "%s: %.2f s of audio in %.2f s (%.0fx realtime), %s\n",
-                writer ? job.out.c_str() : (job.in + " (no output)").c_str(), duration, elapsed,
-                elapsed > 0.0 ? duration / elapsed : 0.0, LevelText(measured, bool(writer)).c_str());
+                 writer ? job.out.c_str() : (job.in + " (no output)").c_str(), duration, elapsed,
+                 elapsed > 0.0 ? duration / elapsed : 0.0, LevelText(measured, bool(writer)).c_str());
     std::fflush(summary);
   }
   return kExitOk;
@@ -251,7 +254,8 @@ int RenderMany(const std::vector<RenderJob>& jobs, int parallel) {
         _exit(code);
       }
       if (pid < 0) {
-        std::fprintf(stderr, "q19: %s: cannot start a render (%s)\n", jobs[next].in.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "q19: %s: cannot start a render (%s)\n", jobs[next].in.c_str(),
+                     std::strerror(errno));
         codes[next] = kExitInput;
       } else {
         running[pid] = next;
@@ -276,7 +280,8 @@ int RenderMany(const std::vector<RenderJob>& jobs, int parallel) {
     if (WIFEXITED(status)) {
       codes[index] = WEXITSTATUS(status);
     } else {
-      std::fprintf(stderr, "q19: %s: the render died (signal %d)\n", jobs[index].in.c_str(), WTERMSIG(status));
+      std::fprintf(stderr, "q19: %s: the render died (signal %d)\n", jobs[index].in.c_str(),
+                   WTERMSIG(status));
       codes[index] = kExitPlugin;
     }
   }
@@ -302,8 +307,9 @@ bool SameFile(const std::string& a, const std::string& b) {
 }  // namespace
 
 int RunRender(const Arguments& args) {
-  Options options(args, {"stereo", "double", "quiet", "verbose", "null", "no-dither", "no-clobber"},
-                  {"voicing", "plugin", "set", "preset", "block", "format", "type", "out-dir", "jobs", "plot"});
+  Options options(
+      args, {"stereo", "double", "quiet", "verbose", "null", "no-dither", "no-clobber"},
+      {"voicing", "plugin", "set", "preset", "block", "format", "type", "out-dir", "jobs", "plot"});
   RenderJob base;
   base.typeOption = options.Value("type");
   base.block = options.IntegerIn("block", kDefaultBlock, 1, kMaxBlock);
@@ -315,8 +321,8 @@ int RunRender(const Arguments& args) {
   base.spec.noClobber = options.Has("no-clobber");
   base.plot = options.Value("plot");
   if (options.Has("format") && !ParseSampleFormat(options.Value("format"), base.spec.format)) {
-    Fail(kExitUsage, "--format '" + options.Value("format") +
-                         "': expected pcm16, pcm24, pcm32, float or double");
+    Fail(kExitUsage,
+         "--format '" + options.Value("format") + "': expected pcm16, pcm24, pcm32, float or double");
   }
   const std::vector<std::string>& positional = options.Positional();
 
