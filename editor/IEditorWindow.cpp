@@ -186,9 +186,9 @@ void IEditorWindow::BeginTextEntry(IControl* control, IParameter* param) {
   if (!control || !param || EntryOpen() || !mNative) return;
   char current[IParameter::kTextSize];
   const char* items[kMaxListItems];
-  NativeEntrySpec spec;
-  LayoutTextEntry(control->Rect(), *param, current, items, kMaxListItems, spec);
-  if (!mNative->OpenEntry(spec)) return;
+  NativeEntrySpec entrySpec;
+  LayoutTextEntry(control->Rect(), *param, current, items, kMaxListItems, entrySpec);
+  if (!mNative->OpenEntry(entrySpec)) return;
   mEntryControl = control;
   mEntryParam = param;
   mEntryState = TextEntryState::Idle;

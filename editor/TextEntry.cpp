@@ -34,11 +34,11 @@ int RouteCodeForKey(int virtualKey) {
 }
 
 void LayoutTextEntry(const IRect& controlRect, const IParameter& param, char* current, const char** items,
-                     int itemCapacity, NativeEntrySpec& spec) {
+                     int itemCapacity, NativeEntrySpec& entrySpec) {
   const int cx = int(float(controlRect.right + controlRect.left) * 0.5f);
   const int cy = int(float(controlRect.bottom + controlRect.top) * 0.5f);
   param.FormatCurrent(current);
-  spec = NativeEntrySpec();
+  entrySpec = NativeEntrySpec();
   const int n = param.ValueTextCount();
   if (n > 0) {
     int width = kListMinWidth;
@@ -51,19 +51,19 @@ void LayoutTextEntry(const IRect& controlRect, const IParameter& param, char* cu
       if (std::strcmp(items[i], current) == 0) selection = i;
     }
     const int height = kListRowHeight * n + kListRowHeight;
-    spec.rect.left = cx - width / 2;
-    spec.rect.top = cy;
-    spec.rect.right = spec.rect.left + width;
-    spec.rect.bottom = cy + height;
-    spec.items = items;
-    spec.itemCount = shown;
-    spec.selection = selection;
+    entrySpec.rect.left = cx - width / 2;
+    entrySpec.rect.top = cy;
+    entrySpec.rect.right = entrySpec.rect.left + width;
+    entrySpec.rect.bottom = cy + height;
+    entrySpec.items = items;
+    entrySpec.itemCount = shown;
+    entrySpec.selection = selection;
   } else {
-    spec.rect.left = cx - kEditWidth / 2;
-    spec.rect.top = cy - kEditHeight / 2;
-    spec.rect.right = spec.rect.left + kEditWidth;
-    spec.rect.bottom = spec.rect.top + kEditHeight;
-    spec.text = current;
+    entrySpec.rect.left = cx - kEditWidth / 2;
+    entrySpec.rect.top = cy - kEditHeight / 2;
+    entrySpec.rect.right = entrySpec.rect.left + kEditWidth;
+    entrySpec.rect.bottom = entrySpec.rect.top + kEditHeight;
+    entrySpec.text = current;
   }
 }
 

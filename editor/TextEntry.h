@@ -20,7 +20,7 @@ int RouteCodeForKey(int virtualKey);
 // 36 by 16 pixels centred on the control holding the current value text (current, which
 // holds 32 bytes). Items beyond itemCapacity are left out.
 void LayoutTextEntry(const IRect& controlRect, const IParameter& param, char* current, const char** items,
-                     int itemCapacity, NativeEntrySpec& spec);
+                     int itemCapacity, NativeEntrySpec& entrySpec);
 
 // The normalised value a committed entry text gives: the value of a matching value text
 // (0 when none matches), otherwise the leading decimal number (0 when there is none or it

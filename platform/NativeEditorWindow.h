@@ -129,7 +129,7 @@ public:
   virtual bool Present(const IRect& area) = 0;
 
   // Text entry: see the top of this file.
-  virtual bool OpenEntry(const NativeEntrySpec& spec) = 0;
+  virtual bool OpenEntry(const NativeEntrySpec& entrySpec) = 0;
   virtual void CloseEntry() = 0;
   virtual bool EntryOpen() const = 0;
   // At most size - 1 bytes and a terminator; empty when no entry is open.

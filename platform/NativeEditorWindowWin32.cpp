@@ -177,21 +177,23 @@ public:
     return copied != 0;
   }
 
-  bool OpenEntry(const NativeEntrySpec& spec) override {
+  bool OpenEntry(const NativeEntrySpec& entrySpec) override {
     if (!mWindow || mEntry) return false;
-    const bool list = spec.itemCount > 0;
+    const bool list = entrySpec.itemCount > 0;
     const DWORD style = list ? (WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST)
                              : (WS_CHILD | WS_VISIBLE | ES_CENTER | ES_MULTILINE);
     HWND entry =
-        CreateWindowExA(0, list ? "COMBOBOX" : "EDIT", list ? "" : spec.text, style, spec.rect.left,
-                        spec.rect.top, spec.rect.right - spec.rect.left, spec.rect.bottom - spec.rect.top,
-                        mWindow, reinterpret_cast<HMENU>(INT_PTR(kEntryId)), mModule, nullptr);
+        CreateWindowExA(0, list ? "COMBOBOX" : "EDIT", list ? "" : entrySpec.text, style, entrySpec.rect.left,
+                        entrySpec.rect.top, entrySpec.rect.right - entrySpec.rect.left,
+                        entrySpec.rect.bottom - entrySpec.rect.top, mWindow,
+                        reinterpret_cast<HMENU>(INT_PTR(kEntryId)), mModule, nullptr);
     if (!entry) return false;
     if (list) {
-      for (int i = 0; i < spec.itemCount; ++i) {
-        SendMessageA(entry, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(spec.items[i] ? spec.items[i] : ""));
+      for (int i = 0; i < entrySpec.itemCount; ++i) {
+        SendMessageA(entry, CB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(entrySpec.items[i] ? entrySpec.items[i] : ""));
       }
-      SendMessageA(entry, CB_SETCURSEL, WPARAM(spec.selection), 0);
+      SendMessageA(entry, CB_SETCURSEL, WPARAM(entrySpec.selection), 0);
     }
     mEntry = entry;
     mEntryIsList = list;
@@ -199,7 +201,7 @@ public:
     mEntryDefaultProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(entry, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EntryWindowProc)));
     // The entry's font lives exactly as long as the entry: released when it closes.
-    mEntryFont = CreateFontA(spec.fontHeight, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, spec.fontFace);
+    mEntryFont = CreateFontA(entrySpec.fontHeight, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, entrySpec.fontFace);
     if (mEntryFont) SendMessageA(entry, WM_SETFONT, reinterpret_cast<WPARAM>(mEntryFont), FALSE);
     return true;
   }

@@ -106,7 +106,7 @@ public:
   void UpdateNow() override;
   bool Present(const IRect& area) override;
 
-  bool OpenEntry(const NativeEntrySpec& spec) override;
+  bool OpenEntry(const NativeEntrySpec& entrySpec) override;
   void CloseEntry() override { mEntry.reset(); }
   bool EntryOpen() const override { return mEntry != nullptr; }
   void EntryText(char* out, int size) const override;
@@ -364,10 +364,10 @@ bool X11EditorWindow::Present(const IRect& area) {
   return sent;
 }
 
-bool X11EditorWindow::OpenEntry(const NativeEntrySpec& spec) {
+bool X11EditorWindow::OpenEntry(const NativeEntrySpec& entrySpec) {
   if (!mWindow || mEntry) return false;
   std::unique_ptr<X11TextEntry> entry(new (std::nothrow) X11TextEntry(*mX, mDisplay, mWindow, mClient));
-  if (!entry || !entry->Open(spec)) return false;
+  if (!entry || !entry->Open(entrySpec)) return false;
   mEntry = std::move(entry);
   mX->XFlush(mDisplay);
   return true;

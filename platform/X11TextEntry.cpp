@@ -41,10 +41,10 @@ X11TextEntry::~X11TextEntry() {
   mX.XDestroyWindow(mDisplay, mWindow);
 }
 
-bool X11TextEntry::Open(const NativeEntrySpec& spec) {
-  mIsList = spec.itemCount > 0 && spec.items;
-  mWidth = spec.rect.right - spec.rect.left;
-  mHeight = spec.rect.bottom - spec.rect.top;
+bool X11TextEntry::Open(const NativeEntrySpec& entrySpec) {
+  mIsList = entrySpec.itemCount > 0 && entrySpec.items;
+  mWidth = entrySpec.rect.right - entrySpec.rect.left;
+  mHeight = entrySpec.rect.bottom - entrySpec.rect.top;
   if (mWidth <= 0 || mHeight <= 0) return false;
   mCanvas.Resize(mWidth, mHeight);
   if (mCanvas.Width() != mWidth || mCanvas.Height() != mHeight) return false;
@@ -55,14 +55,15 @@ bool X11TextEntry::Open(const NativeEntrySpec& spec) {
   attributes.event_mask = ExposureMask | ButtonPressMask | KeyPressMask | FocusChangeMask;
   unsigned long valueMask = CWEventMask;
   Window parent = mEditor;
-  int x = spec.rect.left, y = spec.rect.top;
+  int x = entrySpec.rect.left, y = entrySpec.rect.top;
   Visual* visual = editor.visual;
   int depth = editor.depth;
   if (mIsList) {
     // A popup on the root window, over the place the list takes in the editor.
     Window child = 0;
     parent = editor.root;
-    mX.XTranslateCoordinates(mDisplay, mEditor, parent, spec.rect.left, spec.rect.top, &x, &y, &child);
+    mX.XTranslateCoordinates(mDisplay, mEditor, parent, entrySpec.rect.left, entrySpec.rect.top, &x, &y,
+                             &child);
     attributes.override_redirect = True;
     valueMask |= CWOverrideRedirect;
     visual = editor.screen->root_visual;  // a root child takes the root's visual
@@ -79,10 +80,11 @@ bool X11TextEntry::Open(const NativeEntrySpec& spec) {
   if (!mGc || !mWriter) return false;
 
   if (mIsList) {
-    mItems.assign(spec.items, spec.items + spec.itemCount);
-    mSelection = spec.selection >= 0 && spec.selection < spec.itemCount ? spec.selection : -1;
+    mItems.assign(entrySpec.items, entrySpec.items + entrySpec.itemCount);
+    mSelection =
+        entrySpec.selection >= 0 && entrySpec.selection < entrySpec.itemCount ? entrySpec.selection : -1;
   } else {
-    SetText(spec.text ? spec.text : "");
+    SetText(entrySpec.text ? entrySpec.text : "");
   }
   mX.XMapWindow(mDisplay, mWindow);
   if (mIsList) mX.XRaiseWindow(mDisplay, mWindow);

@@ -22,9 +22,9 @@ public:
   X11TextEntry(const X11TextEntry&) = delete;
   X11TextEntry& operator=(const X11TextEntry&) = delete;
 
-  // Opens the entry over the editor window at spec.rect (editor pixels), without the
+  // Opens the entry over the editor window at entrySpec.rect (editor pixels), without the
   // keyboard focus; false on failure.
-  bool Open(const NativeEntrySpec& spec);
+  bool Open(const NativeEntrySpec& entrySpec);
   Window Handle() const { return mWindow; }
   bool IsList() const { return mIsList; }
 

@@ -62,11 +62,13 @@ public:
     presented.push_back(area);
     return true;
   }
-  bool OpenEntry(const NativeEntrySpec& spec) override {
+  bool OpenEntry(const NativeEntrySpec& entrySpec) override {
     entryOpen = true;
-    entry = spec;
-    entryItems.assign(spec.items, spec.items + spec.itemCount);
-    entryText = spec.itemCount ? (spec.selection >= 0 ? entryItems[size_t(spec.selection)] : "") : spec.text;
+    entry = entrySpec;
+    entryItems.assign(entrySpec.items, entrySpec.items + entrySpec.itemCount);
+    entryText = entrySpec.itemCount
+                    ? (entrySpec.selection >= 0 ? entryItems[size_t(entrySpec.selection)] : "")
+                    : entrySpec.text;
     entry.items = nullptr;  // the editor's array does not outlive the call
     entry.text = nullptr;
     return true;

@@ -253,14 +253,14 @@ int64_t AudioReader::Read(float* interleaved, int64_t maxFrames) {
   return got;
 }
 
-AudioWriter::AudioWriter(const std::string& path, int sampleRate, int channels, const OutputSpec& spec,
+AudioWriter::AudioWriter(const std::string& path, int sampleRate, int channels, const OutputSpec& outSpec,
                          const SF_BROADCAST_INFO* bext)
-    : mPath(path), mChannels(channels), mNoClobber(spec.noClobber) {
-  const TypeEntry* type = FindType(spec.type);
-  if (!type) Fail(kExitOutput, path + ": unknown output type '" + spec.type + "'");
-  mFormat = ResolveFormat(path, spec.type, spec.format, SampleFormat::Default);
+    : mPath(path), mChannels(channels), mNoClobber(outSpec.noClobber) {
+  const TypeEntry* type = FindType(outSpec.type);
+  if (!type) Fail(kExitOutput, path + ": unknown output type '" + outSpec.type + "'");
+  mFormat = ResolveFormat(path, outSpec.type, outSpec.format, SampleFormat::Default);
   mLossy = type->lossySubformat != 0;
-  mDither = spec.dither && mFormat == SampleFormat::Pcm16;
+  mDither = outSpec.dither && mFormat == SampleFormat::Pcm16;
   if (mNoClobber && !IsStdio(path) && access(path.c_str(), F_OK) == 0) {
     Fail(kExitOutput, path + ": exists (--no-clobber)");
   }
@@ -269,7 +269,7 @@ AudioWriter::AudioWriter(const std::string& path, int sampleRate, int channels, 
   info.channels = channels;
   info.format = type->major | (mLossy ? type->lossySubformat : Subformat(mFormat));
   if (!sf_format_check(&info)) {
-    Fail(kExitOutput, path + ": a " + spec.type + " file cannot hold " + std::to_string(sampleRate) +
+    Fail(kExitOutput, path + ": a " + outSpec.type + " file cannot hold " + std::to_string(sampleRate) +
                           " Hz, " + std::to_string(channels) + "-channel " +
                           (mLossy ? "audio" : FormatName(mFormat)) + " samples");
   }
@@ -369,10 +369,10 @@ void AudioWriter::Commit() {
 
 void WriteAudioFile(const std::string& path, int sampleRate, int channels,
                     const std::vector<float>& interleaved, SampleFormat format) {
-  OutputSpec spec;
-  spec.type = OutputTypeFor(path, "");
-  spec.format = format;
-  AudioWriter writer(path, sampleRate, channels, spec);
+  OutputSpec outSpec;
+  outSpec.type = OutputTypeFor(path, "");
+  outSpec.format = format;
+  AudioWriter writer(path, sampleRate, channels, outSpec);
   writer.Write(interleaved.data(), int64_t(interleaved.size()) / channels);
   writer.Commit();
 }

@@ -83,7 +83,7 @@ SampleFormat ResolveFormat(const std::string& path, const std::string& type, Sam
 // (or copied to standard output) by Commit(): a failed render leaves no partial output.
 class AudioWriter {
 public:
-  AudioWriter(const std::string& path, int sampleRate, int channels, const OutputSpec& spec,
+  AudioWriter(const std::string& path, int sampleRate, int channels, const OutputSpec& outSpec,
               const SF_BROADCAST_INFO* bext = nullptr);
   ~AudioWriter();  // removes the temporary file unless committed
   AudioWriter(const AudioWriter&) = delete;

@@ -37,7 +37,7 @@ struct RenderJob {
   std::string in;
   std::string out;  // empty: measure only
   std::string typeOption;
-  OutputSpec spec;
+  OutputSpec outSpec;
   PluginSettings settings;
   std::string plot;
   int block = kDefaultBlock;
@@ -146,13 +146,13 @@ std::string LevelText(const LevelReport& levels, bool hasOutput) {
 
 int RenderOne(const RenderJob& job) {
   auto start = std::chrono::steady_clock::now();
-  OutputSpec spec = job.spec;
-  if (!job.out.empty()) spec.type = OutputTypeFor(job.out, job.typeOption);
+  OutputSpec outSpec = job.outSpec;
+  if (!job.out.empty()) outSpec.type = OutputTypeFor(job.out, job.typeOption);
   AudioReader reader(job.in);
   std::unique_ptr<AudioWriter> writer;
   if (!job.out.empty()) {
-    spec.format = ResolveFormat(job.out, spec.type, spec.format, reader.Format());
-    writer = std::make_unique<AudioWriter>(job.out, reader.SampleRate(), 2, spec, reader.BroadcastInfo());
+    outSpec.format = ResolveFormat(job.out, outSpec.type, outSpec.format, reader.Format());
+    writer = std::make_unique<AudioWriter>(job.out, reader.SampleRate(), 2, outSpec, reader.BroadcastInfo());
   }
   std::unique_ptr<PluginHost> host = OpenPlugin(job.settings, reader.SampleRate(), job.block);
   BlockRenderer renderer(*host, job.block, job.useDouble);
@@ -317,10 +317,10 @@ int RunRender(const Arguments& args) {
   base.quiet = options.Has("quiet");
   base.verbose = options.Has("verbose") && !base.quiet;
   base.settings = SettingsFrom(options);
-  base.spec.dither = !options.Has("no-dither");
-  base.spec.noClobber = options.Has("no-clobber");
+  base.outSpec.dither = !options.Has("no-dither");
+  base.outSpec.noClobber = options.Has("no-clobber");
   base.plot = options.Value("plot");
-  if (options.Has("format") && !ParseSampleFormat(options.Value("format"), base.spec.format)) {
+  if (options.Has("format") && !ParseSampleFormat(options.Value("format"), base.outSpec.format)) {
     Fail(kExitUsage,
          "--format '" + options.Value("format") + "': expected pcm16, pcm24, pcm32, float or double");
   }
