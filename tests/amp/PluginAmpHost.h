@@ -1,27 +1,26 @@
 #pragma once
-// The amp plug-in binaries opened by the test host, and block rendering through them.
+// The plug-in rig in the shape the older binary tests call it: outputs into the caller's
+// vectors, the second input optional, sines given by length first.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "TestHost.h"
+#include "PluginRig.h"
 
-enum { kInput, kDrive, kBass, kLoMid, kHiMid, kTreble, kContour, kGainHi, kOutput, kTrafo, kStereo };
-
-inline std::string PluginPath(const char* voicing) {
-  return std::string(ZORV_PLUGIN_DIR) + "/ZORV_Q19_1.6_" + voicing + ZORV_PLUGIN_SUFFIX;
-}
-
-inline std::unique_ptr<TestHost> Open(const char* voicing) {
-  auto host = std::make_unique<TestHost>();
-  std::string error;
-  if (!host->Load(PluginPath(voicing), error) || !host->Create()) return nullptr;
-  host->Dispatch(effOpen);
-  return host;
-}
+using rig::kBass;
+using rig::kContour;
+using rig::kDrive;
+using rig::kGainHi;
+using rig::kHiMid;
+using rig::kInput;
+using rig::kLoMid;
+using rig::kOutput;
+using rig::kStereo;
+using rig::kTrafo;
+using rig::kTreble;
+using rig::Open;
+using rig::PluginPath;
+using rig::SameBits;
 
 using Buffers = TestHost::DoubleBuffers;
 
@@ -29,29 +28,13 @@ using Buffers = TestHost::DoubleBuffers;
 inline void Render(TestHost& host, const std::vector<double>& x, std::vector<double>& left,
                    std::vector<double>& right, const std::vector<double>* second = nullptr,
                    size_t block = 512) {
-  left.assign(x.size(), 0.0);
-  right.assign(x.size(), 0.0);
-  for (size_t start = 0; start < x.size(); start += block) {
-    const size_t n = std::min<size_t>(block, x.size() - start);
-    Buffers in(2, std::vector<double>(n)), out(2, std::vector<double>(n, -7.0));
-    for (size_t i = 0; i < n; ++i) {
-      in[0][i] = x[start + i];
-      in[1][i] = second ? (*second)[start + i] : x[start + i];
-    }
-    host.ProcessDouble(in, out, VstInt32(n));
-    std::copy(out[0].begin(), out[0].end(), left.begin() + start);
-    std::copy(out[1].begin(), out[1].end(), right.begin() + start);
-  }
+  rig::Stereo out = rig::Render(host, x, second ? *second : std::vector<double>(), int(block));
+  left = std::move(out.left);
+  right = std::move(out.right);
 }
 
 inline std::vector<double> Sine(double peak, int frames, double f = 1000, double rate = 44100) {
-  std::vector<double> x(frames);
-  for (int i = 0; i < frames; ++i) x[i] = peak * std::sin(6.283185307179586 * f * i / rate);
-  return x;
-}
-
-inline bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+  return rig::Sine(peak, f, rate, frames);
 }
 
 inline double Peak(const std::vector<double>& x, size_t from = 0) {

@@ -42,21 +42,21 @@ void Wheel(int delta) {
   Send(input);
 }
 
-void KeyDown(WORD virtualKey) {
+static void SendKey(WORD virtualKey, DWORD flags) {
   INPUT input = {};
   input.type = INPUT_KEYBOARD;
   input.ki.wVk = virtualKey;
   input.ki.wScan = WORD(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = flags;
   Send(input);
 }
 
+void KeyDown(WORD virtualKey) {
+  SendKey(virtualKey, 0);
+}
+
 void KeyUp(WORD virtualKey) {
-  INPUT input = {};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = virtualKey;
-  input.ki.wScan = WORD(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC));
-  input.ki.dwFlags = KEYEVENTF_KEYUP;
-  Send(input);
+  SendKey(virtualKey, KEYEVENTF_KEYUP);
 }
 
 void PressKey(WORD virtualKey) {
