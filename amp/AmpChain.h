@@ -53,36 +53,36 @@ struct ChainParts {
 };
 
 // One oversampled pass in six segments, so that the block loop can run consecutive
-// sub-samples through different segments at once.
+// sub-samples through different segments at once. Segments 1 to 4 each start with a triode
+// stage; AfterStageN is the rest of segment N, for a loop that runs the four stages side by side.
 template <class L, bool kHi, bool kTrafo>
 struct Chain {
   ChainParts<L>& p;
   L driveScale, level;
 
-  ZORV_INLINE L Segment1(L u) {
-    L y = p.stage1.template Step<false>(u);
+  ZORV_INLINE L AfterStage1(L y) {
     y = p.couplingA1.Highpass(y);
     y = p.couplingA2.Highpass(y);
     return p.driveLowpass.Lowpass(driveScale * y) + 1e-24;
   }
-  ZORV_INLINE L Segment2(L y) {
-    y = p.stage2.template Step<true>(y);
+  ZORV_INLINE L AfterStage2(L y) {
     y = p.couplingB1.Highpass(y);
     y = p.couplingB2.Highpass(y);
     if (!kHi) return p.lowCut.Highpass(y);
     y = p.shelf.Process(y + 1e-24);
     return p.highLowpass1.Lowpass(y + 1e-24) + 1e-24;
   }
-  ZORV_INLINE L Segment3(L y) {
-    if (!kHi) return y;
-    y = p.stage3.template Step<false>(y);
+  // the Lo path has no stage 3: its segment passes the sub-sample on
+  ZORV_INLINE L AfterStage3(L y) {
     y = p.couplingE.Highpass(y);
     return p.highLowpass2.Lowpass(y) + 1e-24;
   }
-  ZORV_INLINE L Segment4(L y) {
-    y = p.stage4.template Step<false>(y);
-    return p.couplingF.Highpass(y);
-  }
+  ZORV_INLINE L AfterStage4(L y) { return p.couplingF.Highpass(y); }
+
+  ZORV_INLINE L Segment1(L u) { return AfterStage1(p.stage1.template Step<false>(u)); }
+  ZORV_INLINE L Segment2(L y) { return AfterStage2(p.stage2.template Step<true>(y)); }
+  ZORV_INLINE L Segment3(L y) { return kHi ? AfterStage3(p.stage3.template Step<false>(y)) : y; }
+  ZORV_INLINE L Segment4(L y) { return AfterStage4(p.stage4.template Step<false>(y)); }
   ZORV_INLINE L Segment5(L y) {
     y = y * level * 0.011 + 1e-19 + 1e-24;
     y = p.toneStack.Process(y);

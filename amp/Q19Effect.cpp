@@ -177,11 +177,8 @@ void Q19Effect::ProcessBlock(double** inputs, double** outputs, int frames) {
     return;
   }
   mLeft->running = mRight->running = true;
-  constexpr int kChunk = ZORV::ZORVAmp::kChunk;
-  // The stereo pair gathers both amps into its lanes on every call: give it longer stretches.
-  constexpr int kPairChunk = 4 * kChunk;
-  double yL[kPairChunk], yR[kPairChunk];
-  const int chunk = mStereo ? kPairChunk : kChunk;
+  constexpr int chunk = ZORV::ZORVAmp::kChunk;
+  double yL[chunk], yR[chunk];
   for (int start = 0; start < frames; start += chunk) {
     const int n = frames - start < chunk ? frames - start : chunk;
     // Both inputs of a chunk are read before any output of it is written: hosts may

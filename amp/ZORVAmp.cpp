@@ -1,6 +1,8 @@
 #include "ZORVAmp.h"
 
 #include <array>
+#include <cstdlib>
+#include <cstring>
 #include <cmath>
 #include <initializer_list>
 #include <type_traits>
@@ -11,7 +13,23 @@ namespace {
 
 constexpr double kGridK = 1.96896589e-07;
 
+const ChainKernels& PickKernels() {
+  const char* wanted = std::getenv("ZORV_AMP_KERNEL");
+  if (wanted && std::strcmp(wanted, "baseline") == 0) return BaselineKernels();
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2"))
+    if (const ChainKernels* avx = AvxKernelsBuilt()) return *avx;
+#endif
+  return BaselineKernels();
+}
+
 }  // namespace
+
+const ChainKernels& ActiveKernels() {
+  static const ChainKernels& kernels = PickKernels();
+  return kernels;
+}
 
 ZORVAmp::ZORVAmp(const TriodeTables& tables) {
   stage1.tables[0] = tables.D;
@@ -197,14 +215,15 @@ void ZORVAmp::ClearStates() {
 }
 
 void ZORVAmp::WarmUp(double value) {
-  double x[kChunk], y[kChunk];
-  for (int i = 0; i < kChunk; ++i) x[i] = value;
-  for (int done = 0; done < kWarmUpSamples; done += kChunk)
-    ProcessBlock(x, y, kWarmUpSamples - done < kChunk ? kWarmUpSamples - done : kChunk);
+  constexpr int kWarmUpChunk = 4 * kChunk;
+  double x[kWarmUpChunk], y[kWarmUpChunk];
+  for (int i = 0; i < kWarmUpChunk; ++i) x[i] = value;
+  for (int done = 0; done < kWarmUpSamples; done += kWarmUpChunk)
+    ProcessBlock(x, y, kWarmUpSamples - done < kWarmUpChunk ? kWarmUpSamples - done : kWarmUpChunk);
 }
 
 void ZORVAmp::WarmUpPair(ZORVAmp& left, ZORVAmp& right, double value) {
-  constexpr int kPairChunk = 16 * kChunk;  // the pair gathers its lanes once per call
+  constexpr int kPairChunk = 4 * kChunk;
   double x[kPairChunk], y[2][kPairChunk];
   for (int i = 0; i < kPairChunk; ++i) x[i] = value;
   for (int done = 0; done < kWarmUpSamples; done += kPairChunk) {
@@ -321,107 +340,6 @@ private:
   }
 };
 
-// frames host samples of each amp through the chain, the amps side by side in the lanes
-// of L. Every section sees the same samples in the same order as one sample at a time
-// would give it; only the sections' work on neighbouring sub-samples is interleaved
-// (segment s runs sub-sample j - s in step j), which lets the processor overlap their
-// dependency chains.
-template <class L, bool kHi, bool kTrafo>
-void RunChain(ChainParts<L>& parts, ZORVAmp* const* amps, const double* const* x, double* const* y,
-              int frames) {
-  constexpr int N = Lanes<L>::kCount;
-  constexpr int kChunk = ZORVAmp::kChunk;
-  double driveScale[N], level[N], gainOut[N], out[N];
-  for (int k = 0; k < N; ++k) {
-    amps[k]->busy = 1;
-    driveScale[k] = 1 - amps[k]->drive * 0.09;
-    level[k] = amps[k]->level;
-    gainOut[k] = amps[k]->output * 2.2;
-    out[k] = amps[k]->out;
-  }
-  Chain<L, kHi, kTrafo> chain{parts, Lanes<L>::Make(driveScale), Lanes<L>::Make(level)};
-  const L gain = Lanes<L>::Make(gainOut);
-  L outV = Lanes<L>::Make(out);
-  const int passes = amps[0]->factor > 2.0 ? 4 : 2;
-  const int shift = passes == 4 ? 2 : 1;  // passes = 1 << shift
-  const double step = amps[0]->step;
-  L b[6][kChunk * 4];  // b[s] feeds segment s
-
-  // Step j of the pipeline: segment s works on sub-sample j - s. Unguarded steps need
-  // 5 <= j < m.
-  auto Step = [&](auto guard, int j, int m, double* const* yOut) ZORV_INLINE_LAMBDA {
-    constexpr bool kGuard = decltype(guard)::value;
-    if (!kGuard || j < m) b[1][j] = chain.Segment1(b[0][j]);
-    if (!kGuard || (j >= 1 && j - 1 < m)) b[2][j - 1] = chain.Segment2(b[1][j - 1]);
-    if (!kGuard || (j >= 2 && j - 2 < m)) b[3][j - 2] = chain.Segment3(b[2][j - 2]);
-    if (!kGuard || (j >= 3 && j - 3 < m)) b[4][j - 3] = chain.Segment4(b[3][j - 3]);
-    if (!kGuard || (j >= 4 && j - 4 < m)) b[5][j - 4] = chain.Segment5(b[4][j - 4]);
-    if (!kGuard || j >= 5) {
-      const int k = j - 5;
-      const L z = chain.Segment6(b[5][k]);
-      if ((k & ((1 << shift) - 1)) == 0) {  // the sub-sample aligned with the input
-        outV = z;
-        double v[N];
-        Lanes<L>::Split(gain * z + 1e-19, v);
-        for (int lane = 0; lane < N; ++lane) yOut[lane][k >> shift] = v[lane];
-      }
-    }
-  };
-
-  for (int start = 0; start < frames; start += kChunk) {
-    const int n = frames - start < kChunk ? frames - start : kChunk;
-    const int m = n * passes;
-    double ph = 0;
-    for (int i = 0; i < n; ++i) {
-      double prev[N], cur[N];
-      for (int k = 0; k < N; ++k) {
-        ZORVAmp& a = *amps[k];
-        a.prev = a.cur;
-        a.cur = a.input * 2.2 * ZORVAmp::SafeInput(x[k][start + i]) + 1e-19 + 1e-19;
-        prev[k] = a.prev;
-        cur[k] = a.cur;
-      }
-      const L p = Lanes<L>::Make(prev), c = Lanes<L>::Make(cur);
-      ph = 0;
-      for (int q = 0; q < passes; ++q) {
-        b[0][i * passes + q] = (c - p) * ph + p;
-        ph = ph + step;
-      }
-    }
-    for (int k = 0; k < N; ++k) amps[k]->phase = ph;
-    double* yOut[N];
-    for (int k = 0; k < N; ++k) yOut[k] = y[k] + start;
-    // The first and last five steps fill and drain the pipeline; between them every
-    // segment has work.
-    const int full = m < 5 ? 0 : m;
-    int j = 0;
-    for (; j < 5; ++j) Step(std::true_type(), j, m, yOut);
-    for (; j < full; ++j) Step(std::false_type(), j, m, yOut);
-    for (; j < m + 5; ++j) Step(std::true_type(), j, m, yOut);
-  }
-  double last[N];
-  Lanes<L>::Split(outV, last);
-  for (int k = 0; k < N; ++k) {
-    amps[k]->out = last[k];
-    amps[k]->busy = 0;
-  }
-}
-
-// The path each block takes, chosen once per block.
-template <class L>
-void RunChainFor(ChainParts<L>& parts, ZORVAmp* const* amps, const double* const* x, double* const* y,
-                 int frames) {
-  const bool hi = amps[0]->gainHi != 0, trafo = amps[0]->trafo != 0;
-  if (hi && trafo)
-    RunChain<L, true, true>(parts, amps, x, y, frames);
-  else if (hi)
-    RunChain<L, true, false>(parts, amps, x, y, frames);
-  else if (trafo)
-    RunChain<L, false, true>(parts, amps, x, y, frames);
-  else
-    RunChain<L, false, false>(parts, amps, x, y, frames);
-}
-
 }  // namespace
 
 double ZORVAmp::ProcessSample(double x) {
@@ -432,8 +350,7 @@ double ZORVAmp::ProcessSample(double x) {
 
 void ZORVAmp::ProcessBlock(const double* x, double* y, int frames) {
   if (frames <= 0) return;
-  ZORVAmp* self = this;
-  RunChainFor<double>(*this, &self, &x, &y, frames);
+  ActiveKernels().mono(*this, x, y, frames);
 }
 
 void ZORVAmp::ProcessBlockPair(ZORVAmp& left, const double* xL, double* yL, ZORVAmp& right, const double* xR,
@@ -450,7 +367,7 @@ void ZORVAmp::ProcessBlockPair(ZORVAmp& left, const double* xL, double* yL, ZORV
   double* y[2] = {yL, yR};
   GatheredParts<V2> parts;
   parts.Load(amps);
-  RunChainFor<V2>(parts, amps, x, y, frames);
+  ActiveKernels().pair(parts, amps, x, y, frames);
   parts.Store(amps);
 }
 

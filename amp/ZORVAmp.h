@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "AmpChain.h"
+#include "ChainKernels.h"
 
 namespace ZORV {
 
@@ -68,7 +69,9 @@ public:
   void ClearStates();
 
   static constexpr int kWarmUpSamples = 22100;
-  static constexpr int kChunk = 32;  // host samples per pass of the block path
+  // Host samples per call that the block path handles well: each call fills and drains a
+  // pipeline five host samples deep.
+  static constexpr int kChunk = 128;
 
   double f_s = 0;
   double factor = 4.0;

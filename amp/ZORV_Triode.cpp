@@ -4,11 +4,14 @@ namespace ZORV {
 
 void ZORV_Triode::Configure(const Constants& c, double oversampledRate) {
   tables[0] = c.table;
+  aboveRange = c.table[0];
+  belowRange = c.table[1399];
   R_s = c.R_s;
   G_s = 1 / c.R_s;
   R_g = c.R_g;
   G_g = 1 / c.R_g;
   divider = c.divider;
+  bias = 1e-24;
   R_out = c.R_out;
   R_k = c.R_k;
   C_k = c.C_k;

@@ -18,11 +18,13 @@ struct GridTerms {
 template <class L>
 struct TriodeLanes {
   const double* tables[Lanes<L>::kCount] = {};  // each lane's transfer table, not owned
+  L aboveRange{}, belowRange{};                 // each table's entries 0 and 1399
   L fsCk{};                                     // f_s C_k
   L R_eq{};                                     // 1 / (C_k f_s + 1/R_k)
   L I_b{};                                      // B / R_p
   L R_out{};                                    // R_p || R_L
   L divider{};
+  L bias{};  // 1e-24 added to the divided input of a fixed network; -0 (adds nothing) for stage 2
   // the fixed grid network, and the drive-controlled one of stage 2
   L G_s{}, G_g{}, invKRR{};
   L G_s2{}, G_g2{}, invKRR2{};
@@ -34,7 +36,9 @@ struct TriodeLanes {
 
   template <class Fn>
   void Coefficients(Fn&& f) {
-    f(fsCk), f(R_eq), f(I_b), f(R_out), f(divider), f(G_s), f(G_g), f(invKRR), f(G_s2), f(G_g2), f(invKRR2);
+    f(fsCk), f(R_eq), f(I_b), f(R_out), f(divider), f(G_s), f(G_g), f(invKRR), f(G_s2), f(G_g2), f(invKRR2),
+        f(bias);
+    f(aboveRange), f(belowRange);
     for (GridTerms<L>* g : {&grid, &grid2})
       f(g->c0), f(g->kV1), f(g->c1), f(g->kV2), f(g->kU), f(g->kV3), f(g->c2);
   }
@@ -42,12 +46,14 @@ struct TriodeLanes {
   void State(Fn&& f) {
     f(V_k), f(V_gk), f(I_p), f(I_g);
   }
-  // One sample. u: the previous stage's output node, V. kDriven: stage 2's network.
+  // One sample. u: the previous stage's output node, V. kDriven: stage 2's network. Lanes
+  // that each hold a different stage run the fixed form, stage 2's lane with its network in
+  // place of the fixed one.
   template <bool kDriven>
   ZORV_INLINE L Step(L u) {
     V_k = (fsCk * V_k + I_g + I_p) * R_eq;
     const L u1 = u + 1e-24;
-    L vgk = kDriven ? divider * u1 - V_k : divider * u1 + 1e-24 - V_k;
+    L vgk = kDriven ? divider * u1 - V_k : divider * u1 + bias - V_k;
     const auto conducts = Positive(vgk);
     L ig = Splat<L>(0.0);
     if (Any(conducts)) {
@@ -64,7 +70,7 @@ struct TriodeLanes {
     }
     I_g = ig;
     V_gk = vgk;
-    I_p = TableLookup(tables, vgk);
+    I_p = TableLookup(tables, aboveRange, belowRange, vgk);
     return (I_b - I_p) * R_out + 1e-24;
   }
 };

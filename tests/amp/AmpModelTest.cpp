@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <algorithm>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "VoicingTables.h"
+#include "WideLookup.h"
 #include "ZORVAmp.h"
 
 using namespace ZORV;
@@ -51,6 +53,52 @@ TEST(Triode, TableLookupClampsAndInterpolates) {
   const double justAbove = t.PlateCurrent(std::nextafter(-10.0, 0.0));
   EXPECT_TRUE(justAbove >= std::min(d[1399], d[1400]) && justAbove <= std::max(d[1399], d[1400]))
       << "just above -10 V interpolates inside the last interval, not beyond the table";
+}
+
+// The wide lookups have no branch: their clamping and end entries must give the scalar form's
+// bits for every lane, at the edges of the table and beyond it.
+TEST(Triode, WideLookupsMatchTheScalarForm) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = HUGE_VAL;
+  const double cases[] = {4.0,
+                          std::nextafter(4.0, 5.0),
+                          std::nextafter(4.0, 0.0),
+                          1e300,
+                          inf,
+                          0.0,
+                          -0.0,
+                          -10.0,
+                          std::nextafter(-10.0, 0.0),
+                          std::nextafter(-10.0, -11.0),
+                          -9.995,
+                          -1e300,
+                          -inf,
+                          nan,
+                          3.99999999,
+                          1.2345,
+                          -7.77777,
+                          1e-300};
+  const double* tables[4] = {Lum::kTableD, Dar::kTableA, Lum::kTableB, Dar::kTableC};
+  double above[4], below[4];
+  for (int k = 0; k < 4; ++k) above[k] = tables[k][0], below[k] = tables[k][1399];
+  for (double a : cases)
+    for (double b : cases) {
+      const double v[4] = {a, b, b, a};
+      double want[4], got[4];
+      for (int k = 0; k < 4; ++k) want[k] = TableLookup(tables + k, v[k]);
+      Lanes<V2>::Split(
+          TableLookup(tables, Lanes<V2>::Make(above), Lanes<V2>::Make(below), Lanes<V2>::Make(v)), got);
+      ASSERT_EQ(std::memcmp(want, got, 2 * sizeof(double)), 0) << "two lanes at " << a << ", " << b;
+      if (WideLookup(tables, above, below, v, got)) {
+        ASSERT_EQ(std::memcmp(want, got, sizeof want), 0) << "four lanes at " << a << ", " << b;
+      }
+    }
+}
+
+TEST(Amp, KernelFollowsTheProcessor) {
+  const char* wanted = std::getenv("ZORV_AMP_KERNEL");
+  const bool baseline = (wanted && std::strcmp(wanted, "baseline") == 0) ||
+                        !WideLookup(nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_STREQ(ActiveKernels().name, baseline ? "baseline" : "AVX");
 }
 
 TEST(Triode, SettlesAtBiasAndConductsAboveCathode) {
