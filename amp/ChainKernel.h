@@ -1,16 +1,17 @@
 #pragma once
-// The block loop of the amp, included by one translation unit per instruction set (the
-// baseline and AVX builds of ChainKernels): everything here has internal linkage, so the two
-// builds never share a copy of a function.
+// The block loop of the amp, included by one translation unit per instruction
+// set (the baseline and AVX builds of ChainKernels): everything here has
+// internal linkage, so the two builds never share a copy of a function.
 //
-// Each amp's sub-samples flow through ten units: the four triode stages, each followed by
-// the filters behind it, then the tone stack with the treble network and the lowpass. Host
-// step i feeds host sample i into unit 1 while unit u works on host sample i - u + 1, at the
-// same oversampling phase; every section still sees its samples in their order, so the
-// numbers are those of one sample at a time. Each unit's input was made one host step
-// earlier: the processor has a whole host sample to overlap the units' dependency chains,
-// only the stages' own recurrence is ever waited on, and the four stages run side by side
-// in the lanes of one wide lane type W.
+// Each amp's sub-samples flow through ten units: the four triode stages, each
+// followed by the filters behind it, then the tone stack with the treble
+// network and the lowpass. Host step i feeds host sample i into unit 1 while
+// unit u works on host sample i - u + 1, at the same oversampling phase; every
+// section still sees its samples in their order, so the numbers are those of
+// one sample at a time. Each unit's input was made one host step earlier: the
+// processor has a whole host sample to overlap the units' dependency chains,
+// only the stages' own recurrence is ever waited on, and the four stages run
+// side by side in the lanes of one wide lane type W.
 
 #include <type_traits>
 
@@ -24,10 +25,23 @@ namespace {
 template <class L, class W>
 struct Quad;
 
+// Also: ShiftIn(in, w), the four groups of w moved one group up with `in` in
+// the first, and GroupMask(g0, g1, g2, g3), the lanes of the groups marked
+// true.
+inline __m128i MaskBits(bool a, bool b) {
+  return _mm_set_epi32(-int(b), -int(b), -int(a), -int(a));
+}
+
 template <>
 struct Quad<double, Pack<V2, 2>> {
   static ZORV_INLINE Pack<V2, 2> Join(double a, double b, double c, double d) {
     return {{{_mm_set_pd(b, a)}, {_mm_set_pd(d, c)}}};
+  }
+  static ZORV_INLINE Pack<V2, 2> ShiftIn(double in, Pack<V2, 2> w) {
+    return {{{_mm_shuffle_pd(_mm_set_sd(in), w.r[0].v, 0)}, {_mm_shuffle_pd(w.r[0].v, w.r[1].v, 1)}}};
+  }
+  static PackMask<V2Mask, 2> GroupMask(bool g0, bool g1, bool g2, bool g3) {
+    return {{{_mm_castsi128_pd(MaskBits(g0, g1))}, {_mm_castsi128_pd(MaskBits(g2, g3))}}};
   }
   template <int S>
   static ZORV_INLINE double Part(Pack<V2, 2> w) {
@@ -38,6 +52,13 @@ struct Quad<double, Pack<V2, 2>> {
 template <>
 struct Quad<V2, Pack<V2, 4>> {
   static ZORV_INLINE Pack<V2, 4> Join(V2 a, V2 b, V2 c, V2 d) { return {{a, b, c, d}}; }
+  static ZORV_INLINE Pack<V2, 4> ShiftIn(V2 in, Pack<V2, 4> w) { return {{in, w.r[0], w.r[1], w.r[2]}}; }
+  static PackMask<V2Mask, 4> GroupMask(bool g0, bool g1, bool g2, bool g3) {
+    const bool g[4] = {g0, g1, g2, g3};
+    PackMask<V2Mask, 4> m;
+    for (int k = 0; k < 4; ++k) m.m[k] = {_mm_castsi128_pd(MaskBits(g[k], g[k]))};
+    return m;
+  }
   template <int S>
   static ZORV_INLINE V2 Part(Pack<V2, 4> w) {
     return w.r[S];
@@ -47,6 +68,12 @@ struct Quad<V2, Pack<V2, 4>> {
 template <>
 struct Quad<double, V4> {
   static ZORV_INLINE V4 Join(double a, double b, double c, double d) { return {_mm256_set_pd(d, c, b, a)}; }
+  static ZORV_INLINE V4 ShiftIn(double in, V4 w) {
+    return {_mm256_blend_pd(_mm256_permute4x64_pd(w.v, 0x90), _mm256_castpd128_pd256(_mm_set_sd(in)), 1)};
+  }
+  static V4Mask GroupMask(bool g0, bool g1, bool g2, bool g3) {
+    return {_mm256_castsi256_pd(_mm256_set_m128i(MaskBits(g2, g3), MaskBits(g0, g1)))};
+  }
   template <int S>
   static ZORV_INLINE double Part(V4 w) {
     const __m128d h = S < 2 ? _mm256_castpd256_pd128(w.v) : _mm256_extractf128_pd(w.v, 1);
@@ -58,6 +85,14 @@ struct Quad<V2, Pack<V4, 2>> {
   static ZORV_INLINE Pack<V4, 2> Join(V2 a, V2 b, V2 c, V2 d) {
     return {{{_mm256_set_m128d(b.v, a.v)}, {_mm256_set_m128d(d.v, c.v)}}};
   }
+  static ZORV_INLINE Pack<V4, 2> ShiftIn(V2 in, Pack<V4, 2> w) {
+    return {{{_mm256_permute2f128_pd(_mm256_castpd128_pd256(in.v), w.r[0].v, 0x20)},
+             {_mm256_permute2f128_pd(w.r[0].v, w.r[1].v, 0x21)}}};
+  }
+  static PackMask<V4Mask, 2> GroupMask(bool g0, bool g1, bool g2, bool g3) {
+    return {{{_mm256_castsi256_pd(_mm256_set_m128i(MaskBits(g1, g1), MaskBits(g0, g0)))},
+             {_mm256_castsi256_pd(_mm256_set_m128i(MaskBits(g3, g3), MaskBits(g2, g2)))}}};
+  }
   template <int S>
   static ZORV_INLINE V2 Part(Pack<V4, 2> w) {
     const __m256d r = w.r[S / 2].v;
@@ -66,8 +101,8 @@ struct Quad<V2, Pack<V4, 2>> {
 };
 #endif
 
-// The four stages of one pass side by side: each lane holds its stage's constants, stage
-// 2's lane its drive network in place of the fixed one.
+// The four stages of one pass side by side: each lane holds its stage's
+// constants, stage 2's lane its drive network in place of the fixed one.
 template <class L, class W>
 void LoadStages(TriodeLanes<W>& w, ChainParts<L>& p) {
   using Q = Quad<L, W>;
@@ -124,11 +159,123 @@ void StoreStages(TriodeLanes<W>& w, ChainParts<L>& p) {
   store(std::integral_constant<int, 3>(), p.stage4);
 }
 
-template <class L, class W, bool kHi, bool kTrafo, int kPasses>
+// The filters behind the four stages, side by side: group g of the lanes runs
+// what follows stage g + 1, in up to four steps. Where a group has no filter in
+// a step, its lanes compute on zero coefficients and take their input on; stage
+// 3's group passes everything on the Lo path, which has no stage 3.
+template <class L, class W, bool kHi>
+struct PostLanes {
+  using Q = Quad<L, W>;
+  using Mask = typename Lanes<W>::Mask;
+  OnePole<W> first;   // coupling A1, B1, E, F
+  OnePole<W> second;  // coupling A2, B2; Hi: the second high-path lowpass
+  OnePole<W> third;   // the drive lowpass; Hi: the first high-path lowpass, Lo:
+                      // the low cut
+  Shelf<W> shelf;     // Hi: the shelf in group 1
+  W driveScale;       // group 0 scales its input to the drive lowpass
+  Mask g0, g1, g2, g3, g01;
+
+  template <class Section>
+  static ZORV_INLINE L Field(Section* s, L Section::*field) {
+    return s ? s->*field : Splat<L>(0.0);
+  }
+  template <class Section>
+  static void Load(OnePole<W>& w, Section* a, Section* b, Section* c, Section* d) {
+    w.b = Q::Join(Field(a, &OnePole<L>::b), Field(b, &OnePole<L>::b), Field(c, &OnePole<L>::b),
+                  Field(d, &OnePole<L>::b));
+    w.na = Q::Join(Field(a, &OnePole<L>::na), Field(b, &OnePole<L>::na), Field(c, &OnePole<L>::na),
+                   Field(d, &OnePole<L>::na));
+    w.s = Q::Join(Field(a, &OnePole<L>::s), Field(b, &OnePole<L>::s), Field(c, &OnePole<L>::s),
+                  Field(d, &OnePole<L>::s));
+  }
+  template <int S>
+  static void StoreState(const OnePole<W>& w, OnePole<L>* s) {
+    if (s) s->s = Q::template Part<S>(w.s);
+  }
+
+  void Load(ChainParts<L>& p, L driveScaleL) {
+    OnePole<L>* none = nullptr;
+    Load(first, &p.couplingA1, &p.couplingB1, kHi ? &p.couplingE : none, &p.couplingF);
+    Load(second, &p.couplingA2, &p.couplingB2, kHi ? &p.highLowpass2 : none, none);
+    Load(third, &p.driveLowpass, kHi ? &p.highLowpass1 : &p.lowCut, none, none);
+    const L zero = Splat<L>(0.0);
+    auto shelfLane = [&](L Shelf<L>::*f) { return Q::Join(zero, kHi ? p.shelf.*f : zero, zero, zero); };
+    shelf.b0 = shelfLane(&Shelf<L>::b0);
+    shelf.b1 = shelfLane(&Shelf<L>::b1);
+    shelf.b2 = shelfLane(&Shelf<L>::b2);
+    shelf.a1 = shelfLane(&Shelf<L>::a1);
+    shelf.a2 = shelfLane(&Shelf<L>::a2);
+    shelf.x1 = shelfLane(&Shelf<L>::x1);
+    shelf.x2 = shelfLane(&Shelf<L>::x2);
+    shelf.y1 = shelfLane(&Shelf<L>::y1);
+    shelf.y2 = shelfLane(&Shelf<L>::y2);
+    const L one = Splat<L>(1.0);
+    driveScale = Q::Join(driveScaleL, one, one, one);
+    g0 = Q::GroupMask(true, false, false, false);
+    g1 = Q::GroupMask(false, true, false, false);
+    g2 = Q::GroupMask(false, false, true, false);
+    g3 = Q::GroupMask(false, false, false, true);
+    g01 = Q::GroupMask(true, true, false, false);
+  }
+  void Store(ChainParts<L>& p) const {
+    StoreState<0>(first, &p.couplingA1);
+    StoreState<1>(first, &p.couplingB1);
+    if (kHi) StoreState<2>(first, &p.couplingE);
+    StoreState<3>(first, &p.couplingF);
+    StoreState<0>(second, &p.couplingA2);
+    StoreState<1>(second, &p.couplingB2);
+    if (kHi) StoreState<2>(second, &p.highLowpass2);
+    StoreState<0>(third, &p.driveLowpass);
+    StoreState<1>(third, kHi ? &p.highLowpass1 : &p.lowCut);
+    if (kHi) {
+      p.shelf.x1 = Q::template Part<1>(shelf.x1);
+      p.shelf.x2 = Q::template Part<1>(shelf.x2);
+      p.shelf.y1 = Q::template Part<1>(shelf.y1);
+      p.shelf.y2 = Q::template Part<1>(shelf.y2);
+    }
+  }
+
+  // The stages' outputs t in, what follows each stage out (on Lo, group 2 holds
+  // the input that stage 3 would have had, and passes it on).
+  ZORV_INLINE W Process(W t) {
+    W y = first.Highpass(t);
+    if (!kHi) y = Select(g2, t, y);
+    const W s2 = second.b * y - second.na * second.s;
+    second.s = s2;
+    const W hp2 = y - s2 + 1e-24;
+    W y2;
+    if (kHi)
+      y2 = Select(g2, s2 + 1e-24, Select(g3, y, hp2));
+    else
+      y2 = Select(g01, hp2, y);
+    if (kHi) {
+      const W sh = shelf.Process(y2 + 1e-24);
+      const W in3 = Select(g1, sh + 1e-24, y2 * driveScale);
+      const W s3 = third.b * in3 - third.na * third.s;
+      third.s = s3;
+      return Select(g01, s3 + 1e-24, y2);
+    }
+    const W in3 = y2 * driveScale;
+    const W s3 = third.b * in3 - third.na * third.s;
+    third.s = s3;
+    return Select(g0, s3 + 1e-24, Select(g1, in3 - s3 + 1e-24, y2));
+  }
+};
+
+template <int U>
+using Unit = std::integral_constant<int, U>;
+
+// frames host samples of each amp through the chain. Unit u works on sub-sample j - (u - 1) kSkew
+// in step j; the units' outputs wait in rings of kRing sub-samples.
+template <class L, class W, bool kHi, bool kTrafo, int kPasses, int kSkew>
 void RunChain(ChainParts<L>& parts, ZORVAmp* const* amps, const double* const* x, double* const* y,
               int frames) {
   constexpr int N = Lanes<L>::kCount;
   using Q = Quad<L, W>;
+  constexpr int kUnits = 10;
+  constexpr int kRing = 8;
+  static_assert(kRing > kSkew && kRing >= 2 * kPasses, "a ring slot must outlive its reader");
+  auto at = [](int k) { return k & (kRing - 1); };
   double driveScale[N], level[N], gainOut[N], out[N], inputGain[N];
   for (int k = 0; k < N; ++k) {
     amps[k]->busy = 1;
@@ -139,15 +286,12 @@ void RunChain(ChainParts<L>& parts, ZORVAmp* const* amps, const double* const* x
     inputGain[k] = amps[k]->input * 2.2;
   }
   Chain<L, kHi, kTrafo> chain{parts, Lanes<L>::Make(driveScale), Lanes<L>::Make(level)};
+  ChainParts<L>& p = parts;
   const L gain = Lanes<L>::Make(gainOut);
   L outV = Lanes<L>::Make(out);
   const double step = amps[0]->step;
-  // c[u][h & 1][q]: what unit u made of phase q of host sample h, for unit u + 1; c[0] is
-  // the input
-  constexpr int kUnits = 10;
-  L c[kUnits][2][kPasses];
-  ChainParts<L>& p = parts;
-  TriodeLanes<W> stages;
+  // c[u][k % kRing]: what unit u made of sub-sample k, for unit u + 1; c[0] is the input
+  L c[kUnits][kRing];
   double ph = 0;
 
   // The input and output cross the loop through locals only: a store through x, y or the
@@ -163,7 +307,7 @@ void RunChain(ChainParts<L>& parts, ZORVAmp* const* amps, const double* const* x
     cur = inGain * Lanes<L>::Make(in) + 1e-19 + 1e-19;
     ph = 0;
     for (int q = 0; q < kPasses; ++q) {
-      c[0][i & 1][q] = (cur - prev) * ph + prev;
+      c[0][at(i * kPasses + q)] = (cur - prev) * ph + prev;
       ph = ph + step;
     }
   };
@@ -175,77 +319,107 @@ void RunChain(ChainParts<L>& parts, ZORVAmp* const* amps, const double* const* x
       for (int h = flushed; h < end; ++h) y[lane][h] = outRing[lane][h % kOutRing];
     flushed = end;
   };
-  auto Output = [&](int h, L z) ZORV_INLINE_LAMBDA {
+  // Unit 10's result for sub-sample k; the sub-samples aligned with the input are the output.
+  auto Output = [&](int k, L z) ZORV_INLINE_LAMBDA {
+    if (k % kPasses != 0) return;
+    const int h = k / kPasses;
     outV = z;
     double v[N];
     Lanes<L>::Split(gain * z + 1e-19, v);
     for (int lane = 0; lane < N; ++lane) outRing[lane][h % kOutRing] = v[lane];
     if (h % kOutRing == kOutRing - 1) Flush(h + 1);
   };
-  // One unit of the pass on one sub-sample, units 1 to 10 in the order the signal meets them.
-  auto Unit = [&](int unit, L v) ZORV_INLINE_LAMBDA {
-    switch (unit) {
-      case 1: return p.stage1.template Step<false>(v);
-      case 2: return chain.AfterStage1(v);
-      case 3: return p.stage2.template Step<true>(v);
-      case 4: return chain.AfterStage2(v);
-      case 5: return kHi ? p.stage3.template Step<false>(v) : v;
-      case 6: return kHi ? chain.AfterStage3(v) : v;
-      case 7: return p.stage4.template Step<false>(v);
-      case 8: return chain.AfterStage4(v);
-      case 9: return chain.Segment5(v);
-      default: return chain.Segment6(v);
-    }
-  };
-  // Host steps where some unit has no sample: each active unit on its own.
-  auto GuardedStep = [&](int i) ZORV_INLINE_LAMBDA {
-    for (int q = 0; q < kPasses; ++q)
-      for (int unit = 1; unit <= kUnits; ++unit) {
-        const int h = i - (unit - 1);
-        if (h < 0 || h >= frames) continue;
-        const L v = Unit(unit, c[unit - 1][h & 1][q]);
-        if (unit < kUnits)
-          c[unit][h & 1][q] = v;
-        else if (q == 0)
-          Output(h, v);
-      }
+
+  const int m = frames * kPasses;  // sub-samples
+  // Steps where some unit has no sub-sample: each unit on its own, where it has one.
+  auto GuardedStep = [&](int j) ZORV_INLINE_LAMBDA {
+    if (j % kPasses == 0 && j < m) Input(j / kPasses);
+    auto run = [&](auto unit, auto&& f) ZORV_INLINE_LAMBDA {
+      constexpr int u = decltype(unit)::value;
+      const int k = j - (u - 1) * kSkew;
+      if (k < 0 || k >= m) return;
+      const L v = f(c[u - 1][at(k)]);
+      if constexpr (u < kUnits)
+        c[u][at(k)] = v;
+      else
+        Output(k, v);
+    };
+    run(Unit<1>(), [&](L v) ZORV_INLINE_LAMBDA { return p.stage1.template Step<false>(v); });
+    run(Unit<2>(), [&](L v) ZORV_INLINE_LAMBDA { return chain.AfterStage1(v); });
+    run(Unit<3>(), [&](L v) ZORV_INLINE_LAMBDA { return p.stage2.template Step<true>(v); });
+    run(Unit<4>(), [&](L v) ZORV_INLINE_LAMBDA { return chain.AfterStage2(v); });
+    run(Unit<5>(), [&](L v) ZORV_INLINE_LAMBDA { return kHi ? p.stage3.template Step<false>(v) : v; });
+    run(Unit<6>(), [&](L v) ZORV_INLINE_LAMBDA { return kHi ? chain.AfterStage3(v) : v; });
+    run(Unit<7>(), [&](L v) ZORV_INLINE_LAMBDA { return p.stage4.template Step<false>(v); });
+    run(Unit<8>(), [&](L v) ZORV_INLINE_LAMBDA { return chain.AfterStage4(v); });
+    run(Unit<9>(), [&](L v) ZORV_INLINE_LAMBDA { return chain.Segment5(v); });
+    run(Unit<10>(), [&](L v) ZORV_INLINE_LAMBDA { return chain.Segment6(v); });
   };
 
-  int i = 0;
-  for (; i < kUnits - 1 && i < frames + kUnits - 1; ++i) {
-    if (i < frames) Input(i);
-    GuardedStep(i);
-  }
-  if (i < frames) {
+  constexpr int kFill = (kUnits - 1) * kSkew;  // steps before every unit has work
+  int j = 0;
+  for (; j < kFill && j < m + kFill; ++j) GuardedStep(j);
+  if (j < m) {
+    TriodeLanes<W> stages;
     LoadStages(stages, parts);
-    for (; i < frames; ++i) {
-      Input(i);
-      // Units 1, 3, 5 and 7 (the stages) work on hosts i, i - 2, i - 4 and i - 6, whose
-      // slots are A; the others on odd distances, slot B.
-      const int A = i & 1, B = (i - 1) & 1;
-      for (int q = 0; q < kPasses; ++q) {
-        const W u = Q::Join(c[0][A][q], c[2][A][q], c[4][A][q], c[6][A][q]);
+    // The stages of step j work on sub-samples j, j - 2 kSkew, j - 4 kSkew and j - 6 kSkew.
+    if constexpr (N == 1) {
+      // One amp runs the filters behind the stages side by side as well (two amps already
+      // fill their lanes with them, and the lane masks would only add work). t: what the
+      // stages made in a step; z: what the filters behind them made of that kSkew steps later.
+      PostLanes<L, W, kHi> posts;
+      posts.Load(parts, chain.driveScale);
+      W t[kRing], z[kRing];
+      for (int s = j - kSkew; s < j; ++s) {
+        t[at(s)] =
+            Q::Join(c[1][at(s)], c[3][at(s - 2 * kSkew)], c[5][at(s - 4 * kSkew)], c[7][at(s - 6 * kSkew)]);
+        z[at(s)] = Q::Join(c[2][at(s - kSkew)], c[4][at(s - 3 * kSkew)], c[6][at(s - 5 * kSkew)],
+                           c[8][at(s - 7 * kSkew)]);
+      }
+      for (; j < m; ++j) {
+        if (j % kPasses == 0) Input(j / kPasses);
+        const W& before = z[at(j - kSkew)];
+        const W u = Q::ShiftIn(c[0][at(j)], before);
+        c[9][at(j - 8 * kSkew)] = chain.Segment5(Q::template Part<3>(before));
+        Output(j - 9 * kSkew, chain.Segment6(c[9][at(j - 9 * kSkew)]));
+        z[at(j)] = posts.Process(t[at(j - kSkew)]);
+        const W next = stages.template Step<false>(u);
+        t[at(j)] = kHi ? next : Select(posts.g2, u, next);  // Lo: stage 3's input passes
+      }
+      // back into the units' rings, for the steps that drain the pipeline
+      for (int s = j - kSkew; s < j; ++s) {
+        c[1][at(s)] = Q::template Part<0>(t[at(s)]);
+        c[3][at(s - 2 * kSkew)] = Q::template Part<1>(t[at(s)]);
+        c[5][at(s - 4 * kSkew)] = Q::template Part<2>(t[at(s)]);
+        c[7][at(s - 6 * kSkew)] = Q::template Part<3>(t[at(s)]);
+        c[2][at(s - kSkew)] = Q::template Part<0>(z[at(s)]);
+        c[4][at(s - 3 * kSkew)] = Q::template Part<1>(z[at(s)]);
+        c[6][at(s - 5 * kSkew)] = Q::template Part<2>(z[at(s)]);
+        c[8][at(s - 7 * kSkew)] = Q::template Part<3>(z[at(s)]);
+      }
+      posts.Store(parts);
+    } else {
+      for (; j < m; ++j) {
+        if (j % kPasses == 0) Input(j / kPasses);
+        const W u =
+            Q::Join(c[0][at(j)], c[2][at(j - 2 * kSkew)], c[4][at(j - 4 * kSkew)], c[6][at(j - 6 * kSkew)]);
         const W t = stages.template Step<false>(u);
-        // what the stages made one host step ago, on through the filters behind them
-        c[2][B][q] = chain.AfterStage1(c[1][B][q]);
-        c[4][B][q] = chain.AfterStage2(c[3][B][q]);
-        c[6][B][q] = kHi ? chain.AfterStage3(c[5][B][q]) : c[5][B][q];
-        c[8][B][q] = chain.AfterStage4(c[7][B][q]);
-        c[9][A][q] = chain.Segment5(c[8][A][q]);
-        const L z = chain.Segment6(c[9][B][q]);
-        if (q == 0) Output(i - (kUnits - 1), z);
-        c[1][A][q] = Q::template Part<0>(t);
-        c[3][A][q] = Q::template Part<1>(t);
-        c[5][A][q] = kHi ? Q::template Part<2>(t) : c[4][A][q];
-        c[7][A][q] = Q::template Part<3>(t);
+        // what the stages made kSkew steps ago, on through the filters behind them
+        c[2][at(j - kSkew)] = chain.AfterStage1(c[1][at(j - kSkew)]);
+        c[4][at(j - 3 * kSkew)] = chain.AfterStage2(c[3][at(j - 3 * kSkew)]);
+        c[6][at(j - 5 * kSkew)] = kHi ? chain.AfterStage3(c[5][at(j - 5 * kSkew)]) : c[5][at(j - 5 * kSkew)];
+        c[8][at(j - 7 * kSkew)] = chain.AfterStage4(c[7][at(j - 7 * kSkew)]);
+        c[9][at(j - 8 * kSkew)] = chain.Segment5(c[8][at(j - 8 * kSkew)]);
+        Output(j - 9 * kSkew, chain.Segment6(c[9][at(j - 9 * kSkew)]));
+        c[1][at(j)] = Q::template Part<0>(t);
+        c[3][at(j - 2 * kSkew)] = Q::template Part<1>(t);
+        c[5][at(j - 4 * kSkew)] = kHi ? Q::template Part<2>(t) : c[4][at(j - 4 * kSkew)];
+        c[7][at(j - 6 * kSkew)] = Q::template Part<3>(t);
       }
     }
     StoreStages<L, W, kHi>(stages, parts);
   }
-  for (; i < frames + kUnits - 1; ++i) {
-    if (i < frames) Input(i);
-    GuardedStep(i);
-  }
+  for (; j < m + kFill; ++j) GuardedStep(j);
 
   Flush(frames);
   double last[N];
@@ -265,10 +439,20 @@ void RunChain(ChainParts<L>& parts, ZORVAmp* const* amps, const double* const* x
 template <class L, class W, bool kHi, bool kTrafo>
 void RunChainRate(ChainParts<L>& parts, ZORVAmp* const* amps, const double* const* x, double* const* y,
                   int frames) {
-  if (amps[0]->factor > 2.0)
-    RunChain<L, W, kHi, kTrafo, 4>(parts, amps, x, y, frames);
-  else
-    RunChain<L, W, kHi, kTrafo, 2>(parts, amps, x, y, frames);
+  // Units two sub-samples apart leave the processor room to overlap their chains; in short
+  // blocks, filling and draining that longer pipeline would cost more than it gives.
+  const bool shortBlock = frames < 8;
+  if (amps[0]->factor > 2.0) {
+    if (shortBlock)
+      RunChain<L, W, kHi, kTrafo, 4, 1>(parts, amps, x, y, frames);
+    else
+      RunChain<L, W, kHi, kTrafo, 4, 2>(parts, amps, x, y, frames);
+  } else {
+    if (shortBlock)
+      RunChain<L, W, kHi, kTrafo, 2, 1>(parts, amps, x, y, frames);
+    else
+      RunChain<L, W, kHi, kTrafo, 2, 2>(parts, amps, x, y, frames);
+  }
 }
 template <class L, class W>
 void RunChainFor(ChainParts<L>& parts, ZORVAmp* const* amps, const double* const* x, double* const* y,
