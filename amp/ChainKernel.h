@@ -34,6 +34,7 @@ inline __m128i MaskBits(bool a, bool b) {
 
 template <>
 struct Quad<double, Pack<V2, 2>> {
+  static constexpr bool kWidePosts = true;
   static ZORV_INLINE Pack<V2, 2> Join(double a, double b, double c, double d) {
     return {{{_mm_set_pd(b, a)}, {_mm_set_pd(d, c)}}};
   }
@@ -51,6 +52,7 @@ struct Quad<double, Pack<V2, 2>> {
 };
 template <>
 struct Quad<V2, Pack<V2, 4>> {
+  static constexpr bool kWidePosts = false;
   static ZORV_INLINE Pack<V2, 4> Join(V2 a, V2 b, V2 c, V2 d) { return {{a, b, c, d}}; }
   static ZORV_INLINE Pack<V2, 4> ShiftIn(V2 in, Pack<V2, 4> w) { return {{in, w.r[0], w.r[1], w.r[2]}}; }
   static PackMask<V2Mask, 4> GroupMask(bool g0, bool g1, bool g2, bool g3) {
@@ -67,6 +69,7 @@ struct Quad<V2, Pack<V2, 4>> {
 #ifdef __AVX__
 template <>
 struct Quad<double, V4> {
+  static constexpr bool kWidePosts = true;
   static ZORV_INLINE V4 Join(double a, double b, double c, double d) { return {_mm256_set_pd(d, c, b, a)}; }
   static ZORV_INLINE V4 ShiftIn(double in, V4 w) {
     return {_mm256_blend_pd(_mm256_permute4x64_pd(w.v, 0x90), _mm256_castpd128_pd256(_mm_set_sd(in)), 1)};
@@ -82,6 +85,7 @@ struct Quad<double, V4> {
 };
 template <>
 struct Quad<V2, Pack<V4, 2>> {
+  static constexpr bool kWidePosts = false;
   static ZORV_INLINE Pack<V4, 2> Join(V2 a, V2 b, V2 c, V2 d) {
     return {{{_mm256_set_m128d(b.v, a.v)}, {_mm256_set_m128d(d.v, c.v)}}};
   }
@@ -97,6 +101,29 @@ struct Quad<V2, Pack<V4, 2>> {
   static ZORV_INLINE V2 Part(Pack<V4, 2> w) {
     const __m256d r = w.r[S / 2].v;
     return {S % 2 ? _mm256_extractf128_pd(r, 1) : _mm256_castpd256_pd128(r)};
+  }
+};
+#endif
+
+#ifdef __AVX512F__
+template <>
+struct Quad<V2, V8> {
+  static constexpr bool kWidePosts = true;
+  static ZORV_INLINE V8 Join(V2 a, V2 b, V2 c, V2 d) {
+    return {_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_set_m128d(b.v, a.v)), _mm256_set_m128d(d.v, c.v),
+                               1)};
+  }
+  template <int S>
+  static ZORV_INLINE V2 Part(V8 w) {
+    const __m256d h = S < 2 ? _mm512_castpd512_pd256(w.v) : _mm512_extractf64x4_pd(w.v, 1);
+    return {S % 2 ? _mm256_extractf128_pd(h, 1) : _mm256_castpd256_pd128(h)};
+  }
+  static ZORV_INLINE V8 ShiftIn(V2 in, V8 w) {
+    const __m512d up = _mm512_permutexvar_pd(_mm512_set_epi64(5, 4, 3, 2, 1, 0, 1, 0), w.v);
+    return {_mm512_mask_blend_pd(0x03, up, _mm512_castpd128_pd512(in.v))};
+  }
+  static V8Mask GroupMask(bool g0, bool g1, bool g2, bool g3) {
+    return {__mmask8((g0 ? 0x03 : 0) | (g1 ? 0x0C : 0) | (g2 ? 0x30 : 0) | (g3 ? 0xC0 : 0))};
   }
 };
 #endif
@@ -363,9 +390,10 @@ void RunChain(ChainParts<L>& parts, ZORVAmp* const* amps, const double* const* x
     TriodeLanes<W> stages;
     LoadStages(stages, parts);
     // The stages of step j work on sub-samples j, j - 2 kSkew, j - 4 kSkew and j - 6 kSkew.
-    if constexpr (N == 1) {
-      // One amp runs the filters behind the stages side by side as well (two amps already
-      // fill their lanes with them, and the lane masks would only add work). t: what the
+    if constexpr (Q::kWidePosts) {
+      // The filters behind the stages side by side as well, where the four groups fill one
+      // register (two amps in registers of four lanes already fill them with their own
+      // sections, and the lane masks would only add work). t: what the
       // stages made in a step; z: what the filters behind them made of that kSkew steps later.
       PostLanes<L, W, kHi> posts;
       posts.Load(parts, chain.driveScale);

@@ -1,6 +1,6 @@
 #pragma once
-// The amp's block loop, built once for the baseline instruction set and once for AVX; the
-// processor picks one when the first amp is made.
+// The amp's block loop, built for the baseline instruction set, for AVX2 and for AVX-512;
+// the processor picks one when the first amp is made.
 
 #include "AmpChain.h"
 
@@ -20,9 +20,11 @@ struct ChainKernels {
 const ChainKernels& BaselineKernels();
 // Null where the build has no AVX kernels; only to be called where the processor has AVX2.
 const ChainKernels* AvxKernelsBuilt();
+// The same for AVX-512 (foundation instructions).
+const ChainKernels* Avx512KernelsBuilt();
 
-// The kernels in use: AVX where the processor has it, unless the environment variable
-// ZORV_AMP_KERNEL says "baseline" (for comparing the two).
+// The kernels in use: the widest the processor has, unless the environment variable
+// ZORV_AMP_KERNEL says "baseline" or "avx2" (the widest to use, for comparing them).
 const ChainKernels& ActiveKernels();
 
 }  // namespace ZORV

@@ -1,6 +1,8 @@
 #include "ZORVAmp.h"
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cmath>
@@ -18,6 +20,9 @@ const ChainKernels& PickKernels() {
   if (wanted && std::strcmp(wanted, "baseline") == 0) return BaselineKernels();
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
   __builtin_cpu_init();
+  const bool upToAvx2 = wanted && std::strcmp(wanted, "avx2") == 0;
+  if (!upToAvx2 && __builtin_cpu_supports("avx512f"))
+    if (const ChainKernels* avx512 = Avx512KernelsBuilt()) return *avx512;
   if (__builtin_cpu_supports("avx2"))
     if (const ChainKernels* avx = AvxKernelsBuilt()) return *avx;
 #endif
@@ -31,15 +36,51 @@ const ChainKernels& ActiveKernels() {
   return kernels;
 }
 
+namespace {
+
+// Blocks aligned to a cache line, with malloc's own pointer kept just before each.
+constexpr std::size_t kAmpAlignment = 64;
+
+void* AlignedAllocate(std::size_t size) noexcept {
+  void* raw = std::malloc(size + kAmpAlignment + sizeof(void*));
+  if (!raw) return nullptr;
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw) + sizeof(void*);
+  void* aligned = reinterpret_cast<void*>((start + kAmpAlignment - 1) & ~(kAmpAlignment - 1));
+  static_cast<void**>(aligned)[-1] = raw;
+  return aligned;
+}
+
+void AlignedFree(void* p) noexcept {
+  if (p) std::free(static_cast<void**>(p)[-1]);
+}
+
+}  // namespace
+
+void* ZORVAmp::operator new(std::size_t size) {
+  if (void* p = AlignedAllocate(size)) return p;
+  throw std::bad_alloc();
+}
+void* ZORVAmp::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return AlignedAllocate(size);
+}
+void ZORVAmp::operator delete(void* p) noexcept {
+  AlignedFree(p);
+}
+void ZORVAmp::operator delete(void* p, const std::nothrow_t&) noexcept {
+  AlignedFree(p);
+}
+
 ZORVAmp::ZORVAmp(const TriodeTables& tables) {
   stage1.tables[0] = tables.D;
   stage2.tables[0] = tables.A;
   stage3.tables[0] = tables.B;
   stage4.tables[0] = tables.C;
   factor = 4.0;
+  coefficientVersion = NewCoefficientVersion();
 }
 
 void ZORVAmp::Setup(double sampleRate) {
+  coefficientVersion = NewCoefficientVersion();
   factor = sampleRate < 88200 ? 4.0 : 2.0;
   f_s = factor * sampleRate;
   step = 1 / factor;
@@ -116,6 +157,7 @@ void ZORVAmp::CouplingCutoffs() {
 
 void ZORVAmp::SetControls(double bassPos, double drivePos, double loMidPos, double hiMidPos,
                           double treblePos) {
+  coefficientVersion = NewCoefficientVersion();
   bass = bassPos;
   loMid = loMidPos;
   hiMid = hiMidPos;
@@ -157,6 +199,7 @@ void ZORVAmp::SetSampleRate(double sampleRate) {
 }
 
 void ZORVAmp::Rederive(double sampleRate) {
+  coefficientVersion = NewCoefficientVersion();
   factor = sampleRate < 88200 ? 4.0 : 2.0;
   f_s = factor * sampleRate;
 
@@ -234,16 +277,16 @@ void ZORVAmp::WarmUpPair(ZORVAmp& left, ZORVAmp& right, double value) {
 
 namespace {
 
-// Each lane of a gathered section is the same section of one amp; coefficients and state are
-// copied in, the state alone back out.
-template <class L, class Wide, class Narrow>
+// Each lane of a gathered section is the same section of one amp; coefficients (where asked)
+// and state are copied in, the state alone back out.
+template <class L, bool kCoefficients, class Wide, class Narrow>
 void LoadSection(Wide& wide, Narrow* const* amps) {
   constexpr int N = Lanes<L>::kCount;
   double* fields[N][48];
   for (int k = 0; k < N; ++k) {
     int n = 0;
     auto collect = [&](double& v) { fields[k][n++] = &v; };
-    amps[k]->Coefficients(collect);
+    if (kCoefficients) amps[k]->Coefficients(collect);
     amps[k]->State(collect);
   }
   int i = 0;
@@ -253,7 +296,7 @@ void LoadSection(Wide& wide, Narrow* const* amps) {
     v = Lanes<L>::Make(x);
     ++i;
   };
-  wide.Coefficients(put);
+  if (kCoefficients) wide.Coefficients(put);
   wide.State(put);
 }
 
@@ -274,33 +317,38 @@ void StoreSection(Wide& wide, Narrow* const* amps) {
   });
 }
 
-// The sections of several amps side by side in the lanes of L, for one block.
+// The sections of several amps side by side in the lanes of L.
 template <class L>
-struct GatheredParts : ChainParts<L> {
+struct Gather {
   static constexpr int N = Lanes<L>::kCount;
 
-  void Load(ZORVAmp* const* amps) {
-    Each(amps, [](auto& wide, auto* const* narrow) { LoadSection<L>(wide, narrow); });
-    for (int k = 0; k < N; ++k) {
-      this->stage1.tables[k] = amps[k]->stage1.tables[0];
-      this->stage2.tables[k] = amps[k]->stage2.tables[0];
-      this->stage3.tables[k] = amps[k]->stage3.tables[0];
-      this->stage4.tables[k] = amps[k]->stage4.tables[0];
+  // States, and the coefficients too where they are not there yet.
+  static void Load(ChainParts<L>& w, ZORVAmp* const* amps, bool coefficients) {
+    if (coefficients) {
+      Each(w, amps, [](auto& wide, auto* const* narrow) { LoadSection<L, true>(wide, narrow); });
+      for (int k = 0; k < N; ++k) {
+        w.stage1.tables[k] = amps[k]->stage1.tables[0];
+        w.stage2.tables[k] = amps[k]->stage2.tables[0];
+        w.stage3.tables[k] = amps[k]->stage3.tables[0];
+        w.stage4.tables[k] = amps[k]->stage4.tables[0];
+      }
+    } else {
+      Each(w, amps, [](auto& wide, auto* const* narrow) { LoadSection<L, false>(wide, narrow); });
     }
     for (int i = 0; i < 11; ++i) {
       double x[N], y[N];
       for (int k = 0; k < N; ++k) x[k] = amps[k]->lowpass.X(i), y[k] = amps[k]->lowpass.Y(i);
-      this->lowpass.ring[i].x = this->lowpass.ring[i + 11].x = Lanes<L>::Make(x);
-      this->lowpass.ring[i].y = this->lowpass.ring[i + 11].y = Lanes<L>::Make(y);
+      w.lowpass.ring[i].x = w.lowpass.ring[i + 11].x = Lanes<L>::Make(x);
+      w.lowpass.ring[i].y = w.lowpass.ring[i + 11].y = Lanes<L>::Make(y);
     }
-    this->lowpass.pos = 0;
+    w.lowpass.pos = 0;
   }
-  void Store(ZORVAmp* const* amps) {
-    Each(amps, [](auto& wide, auto* const* narrow) { StoreSection<L>(wide, narrow); });
+  static void Store(ChainParts<L>& w, ZORVAmp* const* amps) {
+    Each(w, amps, [](auto& wide, auto* const* narrow) { StoreSection<L>(wide, narrow); });
     for (int i = 0; i < 11; ++i) {
       double x[N], y[N];
-      Lanes<L>::Split(this->lowpass.ring[this->lowpass.pos + i].x, x);
-      Lanes<L>::Split(this->lowpass.ring[this->lowpass.pos + i].y, y);
+      Lanes<L>::Split(w.lowpass.ring[w.lowpass.pos + i].x, x);
+      Lanes<L>::Split(w.lowpass.ring[w.lowpass.pos + i].y, y);
       for (int k = 0; k < N; ++k) {
         amps[k]->lowpass.ring[i].x = amps[k]->lowpass.ring[i + 11].x = x[k];
         amps[k]->lowpass.ring[i].y = amps[k]->lowpass.ring[i + 11].y = y[k];
@@ -309,34 +357,33 @@ struct GatheredParts : ChainParts<L> {
     for (int k = 0; k < N; ++k) amps[k]->lowpass.pos = 0;
   }
 
-private:
   // f(a section of these lanes, the same section of each amp), for every section but the
   // lowpass
   template <class Fn>
-  void Each(ZORVAmp* const* amps, Fn&& f) {
+  static void Each(ChainParts<L>& w, ZORVAmp* const* amps, Fn&& f) {
     auto pick = [&](auto ChainParts<double>::*member) {
       std::array<std::remove_reference_t<decltype(amps[0]->*member)>*, N> sections;
       for (int k = 0; k < N; ++k) sections[k] = &(amps[k]->*member);
       return sections;
     };
     using P = ChainParts<double>;
-    f(this->shelf, pick(&P::shelf).data());
-    f(this->treble, pick(&P::treble).data());
-    f(this->toneStack, pick(&P::toneStack).data());
-    f(this->stage1, pick(&P::stage1).data());
-    f(this->stage2, pick(&P::stage2).data());
-    f(this->stage3, pick(&P::stage3).data());
-    f(this->stage4, pick(&P::stage4).data());
-    f(this->driveLowpass, pick(&P::driveLowpass).data());
-    f(this->highLowpass1, pick(&P::highLowpass1).data());
-    f(this->highLowpass2, pick(&P::highLowpass2).data());
-    f(this->couplingA1, pick(&P::couplingA1).data());
-    f(this->couplingB1, pick(&P::couplingB1).data());
-    f(this->couplingE, pick(&P::couplingE).data());
-    f(this->couplingF, pick(&P::couplingF).data());
-    f(this->couplingA2, pick(&P::couplingA2).data());
-    f(this->couplingB2, pick(&P::couplingB2).data());
-    f(this->lowCut, pick(&P::lowCut).data());
+    f(w.shelf, pick(&P::shelf).data());
+    f(w.treble, pick(&P::treble).data());
+    f(w.toneStack, pick(&P::toneStack).data());
+    f(w.stage1, pick(&P::stage1).data());
+    f(w.stage2, pick(&P::stage2).data());
+    f(w.stage3, pick(&P::stage3).data());
+    f(w.stage4, pick(&P::stage4).data());
+    f(w.driveLowpass, pick(&P::driveLowpass).data());
+    f(w.highLowpass1, pick(&P::highLowpass1).data());
+    f(w.highLowpass2, pick(&P::highLowpass2).data());
+    f(w.couplingA1, pick(&P::couplingA1).data());
+    f(w.couplingB1, pick(&P::couplingB1).data());
+    f(w.couplingE, pick(&P::couplingE).data());
+    f(w.couplingF, pick(&P::couplingF).data());
+    f(w.couplingA2, pick(&P::couplingA2).data());
+    f(w.couplingB2, pick(&P::couplingB2).data());
+    f(w.lowCut, pick(&P::lowCut).data());
   }
 };
 
@@ -349,26 +396,47 @@ double ZORVAmp::ProcessSample(double x) {
 }
 
 void ZORVAmp::ProcessBlock(const double* x, double* y, int frames) {
+  ProcessBlockWith(ActiveKernels(), x, y, frames);
+}
+
+void ZORVAmp::ProcessBlockWith(const ChainKernels& kernels, const double* x, double* y, int frames) {
   if (frames <= 0) return;
-  ActiveKernels().mono(*this, x, y, frames);
+  kernels.mono(*this, x, y, frames);
 }
 
 void ZORVAmp::ProcessBlockPair(ZORVAmp& left, const double* xL, double* yL, ZORVAmp& right, const double* xR,
                                double* yR, int frames) {
+  ProcessBlockPairWith(ActiveKernels(), left, xL, yL, right, xR, yR, frames);
+}
+
+void ZORVAmp::ProcessBlockPairWith(const ChainKernels& kernels, ZORVAmp& left, const double* xL, double* yL,
+                                   ZORVAmp& right, const double* xR, double* yR, int frames) {
   if (frames <= 0) return;
   if (left.factor != right.factor || left.step != right.step || left.gainHi != right.gainHi ||
       left.trafo != right.trafo) {
-    left.ProcessBlock(xL, yL, frames);
-    right.ProcessBlock(xR, yR, frames);
+    left.ProcessBlockWith(kernels, xL, yL, frames);
+    right.ProcessBlockWith(kernels, xR, yR, frames);
     return;
   }
   ZORVAmp* amps[2] = {&left, &right};
   const double* x[2] = {xL, xR};
   double* y[2] = {yL, yR};
-  GatheredParts<V2> parts;
-  parts.Load(amps);
-  ActiveKernels().pair(parts, amps, x, y, frames);
-  parts.Store(amps);
+  // The left amp keeps the pair's coefficients between calls, as long as neither amp's change.
+  const bool fresh = left.pairSelf == &left && left.pairPartner == &right &&
+                     left.pairVersions[0] == left.coefficientVersion &&
+                     left.pairVersions[1] == right.coefficientVersion;
+  Gather<V2>::Load(left.pairParts, amps, !fresh);
+  left.pairSelf = &left;
+  left.pairPartner = &right;
+  left.pairVersions[0] = left.coefficientVersion;
+  left.pairVersions[1] = right.coefficientVersion;
+  kernels.pair(left.pairParts, amps, x, y, frames);
+  Gather<V2>::Store(left.pairParts, amps);
+}
+
+unsigned long long ZORVAmp::NewCoefficientVersion() {
+  static std::atomic<unsigned long long> counter{0};
+  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 }  // namespace ZORV

@@ -4,6 +4,8 @@
 // curve, run at two or four times the host rate and decimated after a 10th-order lowpass.
 
 #include <cmath>
+#include <cstddef>
+#include <new>
 
 #include "AmpChain.h"
 #include "ChainKernels.h"
@@ -22,6 +24,13 @@ class ZORVAmp : public ChainParts<double> {
 public:
   explicit ZORVAmp(const TriodeTables& tables);
   virtual ~ZORVAmp() = default;
+
+  // The amp holds vectors of SSE2 lanes, which need 16-byte alignment; 32-bit Windows' malloc
+  // gives 8, though the compiler takes new's blocks to be aligned for them.
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* p) noexcept;
+  static void operator delete(void* p, const std::nothrow_t&) noexcept;
 
   // First initialisation at the host rate; SetControls follows.
   void Setup(double sampleRate);
@@ -44,6 +53,10 @@ public:
   // after the other.
   static void ProcessBlockPair(ZORVAmp& left, const double* xL, double* yL, ZORVAmp& right, const double* xR,
                                double* yR, int frames);
+  // The same through the given build of the block loop, rather than the one in use.
+  void ProcessBlockWith(const ChainKernels& kernels, const double* x, double* y, int frames);
+  static void ProcessBlockPairWith(const ChainKernels& kernels, ZORVAmp& left, const double* xL, double* yL,
+                                   ZORVAmp& right, const double* xR, double* yR, int frames);
 
   // What a host sample becomes before the input gain: NaN and infinities play as silence,
   // and magnitudes are held at kInputLimit.
@@ -96,8 +109,19 @@ public:
   // Set while audio runs: tone knob moves then carry the signal the tone stack holds.
   bool running = false;
 
+  // Renewed, unique in the process, whenever a section's coefficients may change.
+  unsigned long long coefficientVersion = 0;
+  // A stereo pair led by this amp: its sections side by side as the last pair call left
+  // them, and the coefficient versions they were gathered at; later calls gather only the
+  // states.
+  ChainParts<V2> pairParts;
+  const ZORVAmp* pairSelf = nullptr;
+  const ZORVAmp* pairPartner = nullptr;
+  unsigned long long pairVersions[2] = {0, 0};
+
 private:
   void CouplingCutoffs();
+  static unsigned long long NewCoefficientVersion();
 };
 
 }  // namespace ZORV

@@ -8,6 +8,7 @@
 #include <limits>
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -91,14 +92,26 @@ TEST(Triode, WideLookupsMatchTheScalarForm) {
       if (WideLookup(tables, above, below, v, got)) {
         ASSERT_EQ(std::memcmp(want, got, sizeof want), 0) << "four lanes at " << a << ", " << b;
       }
+      const double* tables8[8] = {tables[0], tables[1], tables[2], tables[3],
+                                  tables[3], tables[2], tables[1], tables[0]};
+      double above8[8], below8[8], v8[8], want8[8], got8[8];
+      for (int k = 0; k < 8; ++k) {
+        above8[k] = tables8[k][0], below8[k] = tables8[k][1399], v8[k] = k % 3 ? a : b;
+        want8[k] = TableLookup(tables8 + k, v8[k]);
+      }
+      if (WideLookup8(tables8, above8, below8, v8, got8)) {
+        ASSERT_EQ(std::memcmp(want8, got8, sizeof want8), 0) << "eight lanes at " << a << ", " << b;
+      }
     }
 }
 
 TEST(Amp, KernelFollowsTheProcessor) {
   const char* wanted = std::getenv("ZORV_AMP_KERNEL");
-  const bool baseline = (wanted && std::strcmp(wanted, "baseline") == 0) ||
-                        !WideLookup(nullptr, nullptr, nullptr, nullptr, nullptr);
-  EXPECT_STREQ(ActiveKernels().name, baseline ? "baseline" : "AVX");
+  const std::string cap = wanted ? wanted : "";
+  const char* expected = "baseline";
+  if (cap != "baseline" && WideLookup(nullptr, nullptr, nullptr, nullptr, nullptr)) expected = "AVX";
+  if (cap.empty() && WideLookup8(nullptr, nullptr, nullptr, nullptr, nullptr)) expected = "AVX-512";
+  EXPECT_STREQ(ActiveKernels().name, expected);
 }
 
 TEST(Triode, SettlesAtBiasAndConductsAboveCathode) {
@@ -378,9 +391,26 @@ TEST(Amp, PairPathMatchesSinglePath) {
     xl[777] = nan;
     xr[1500] = 1e30;
     std::vector<double> yl(xl.size()), yr(xl.size()), yl2(xl.size()), yr2(xl.size());
+    // The pair keeps its coefficients between calls: a knob move on the right amp halfway
+    // must reach it, and so must another right amp (a copy in another state) for the last
+    // quarter.
+    std::unique_ptr<ZORVAmp> r2;
+    ZORVAmp* right = r.get();
+    bool moved = false, swapped = false;
     for (size_t i = 0; i < xl.size(); i += st.frames) {
+      if (!moved && i >= xl.size() / 2) {
+        for (ZORVAmp* a : {r.get(), rRef.get()}) a->SetControls(0.9, 0.2, 0.1, 0.8, 0.7);
+        moved = true;
+      }
+      if (!swapped && i >= xl.size() * 3 / 4) {
+        r2 = std::make_unique<ZORVAmp>(*r);
+        r2->SetControls(0.1, 0.9, 0.9, 0.1, 0.3);
+        rRef = std::make_unique<ZORVAmp>(*r2);
+        right = r2.get();
+        swapped = true;
+      }
       const int n = std::min<int>(st.frames, int(xl.size() - i));
-      ZORVAmp::ProcessBlockPair(*l, &xl[i], &yl[i], *r, &xr[i], &yr[i], n);
+      ZORVAmp::ProcessBlockPair(*l, &xl[i], &yl[i], *right, &xr[i], &yr[i], n);
       lRef->ProcessBlock(&xl[i], &yl2[i], n);
       rRef->ProcessBlock(&xr[i], &yr2[i], n);
     }
@@ -388,6 +418,6 @@ TEST(Amp, PairPathMatchesSinglePath) {
     ASSERT_EQ(std::memcmp(yr.data(), yr2.data(), yr.size() * sizeof(double)), 0) << "right lane differs";
     // and the state carries on the same way
     EXPECT_EQ(l->ProcessSample(0.2), lRef->ProcessSample(0.2)) << "left state differs";
-    EXPECT_EQ(r->ProcessSample(0.2), rRef->ProcessSample(0.2)) << "right state differs";
+    EXPECT_EQ(right->ProcessSample(0.2), rRef->ProcessSample(0.2)) << "right state differs";
   }
 }

@@ -4,3 +4,6 @@
 // only answers whether it could run.
 bool WideLookup(const double* const* tables, const double* above, const double* below, const double* vgk,
                 double* out);
+// The eight-lane AVX-512 one, the same way.
+bool WideLookup8(const double* const* tables, const double* above, const double* below, const double* vgk,
+                 double* out);
