@@ -52,9 +52,10 @@ struct ChainParts {
   }
 };
 
-// One oversampled pass in six segments, so that the block loop can run consecutive
-// sub-samples through different segments at once. Segments 1 to 4 each start with a triode
-// stage; AfterStageN is the rest of segment N, for a loop that runs the four stages side by side.
+// One oversampled pass in ten units: each triode stage, the filters after it
+// (AfterStageN), the tone stack with the treble network and the transformer curve
+// (ToneAndTreble), and the lowpass in front of decimation (Lowpass), so that the block
+// loop can run consecutive sub-samples through different units at once.
 template <class L, bool kHi, bool kTrafo>
 struct Chain {
   ChainParts<L>& p;
@@ -72,25 +73,21 @@ struct Chain {
     y = p.shelf.Process(y + 1e-24);
     return p.highLowpass1.Lowpass(y + 1e-24) + 1e-24;
   }
-  // the Lo path has no stage 3: its segment passes the sub-sample on
+  // (the Lo path has no stage 3: the block loop passes its sub-samples on)
   ZORV_INLINE L AfterStage3(L y) {
     y = p.couplingE.Highpass(y);
     return p.highLowpass2.Lowpass(y) + 1e-24;
   }
   ZORV_INLINE L AfterStage4(L y) { return p.couplingF.Highpass(y); }
 
-  ZORV_INLINE L Segment1(L u) { return AfterStage1(p.stage1.template Step<false>(u)); }
-  ZORV_INLINE L Segment2(L y) { return AfterStage2(p.stage2.template Step<true>(y)); }
-  ZORV_INLINE L Segment3(L y) { return kHi ? AfterStage3(p.stage3.template Step<false>(y)) : y; }
-  ZORV_INLINE L Segment4(L y) { return AfterStage4(p.stage4.template Step<false>(y)); }
-  ZORV_INLINE L Segment5(L y) {
+  ZORV_INLINE L ToneAndTreble(L y) {
     y = y * level * 0.011 + 1e-19 + 1e-24;
     y = p.toneStack.Process(y);
     y = p.treble.Process(y);
     if (kTrafo) y = TransformerCurve(y);
     return y;
   }
-  ZORV_INLINE L Segment6(L y) { return p.lowpass.Process(y + 1e-19); }
+  ZORV_INLINE L Lowpass(L y) { return p.lowpass.Process(y + 1e-19); }
 };
 
 }  // namespace ZORV

@@ -1,17 +1,15 @@
 #pragma once
-// The block loop of the amp, included by one translation unit per instruction
-// set (the baseline and AVX builds of ChainKernels): everything here has
-// internal linkage, so the two builds never share a copy of a function.
+// The block loop of the amp, included by one translation unit per instruction set (the
+// baseline, AVX2 and AVX-512 builds of ChainKernels): everything here has internal linkage,
+// so the builds never share a copy of a function.
 //
-// Each amp's sub-samples flow through ten units: the four triode stages, each
-// followed by the filters behind it, then the tone stack with the treble
-// network and the lowpass. Host step i feeds host sample i into unit 1 while
-// unit u works on host sample i - u + 1, at the same oversampling phase; every
-// section still sees its samples in their order, so the numbers are those of
-// one sample at a time. Each unit's input was made one host step earlier: the
-// processor has a whole host sample to overlap the units' dependency chains,
-// only the stages' own recurrence is ever waited on, and the four stages run
-// side by side in the lanes of one wide lane type W.
+// Each amp's sub-samples flow through ten units: the four triode stages, each followed by
+// the filters behind it, then the tone stack with the treble network, and the lowpass. In
+// step j unit 1 takes sub-sample j while unit u works on sub-sample j - (u - 1) kSkew;
+// every section still sees its samples in their order, so the numbers are those of one
+// sample at a time. Each unit's input was made kSkew steps earlier, which lets the
+// processor overlap the units' dependency chains, and lets the four stages run side by side
+// in the lanes of one wide lane type W.
 
 #include <type_traits>
 
@@ -379,8 +377,8 @@ void RunChain(ChainParts<L>& parts, ZORVAmp* const* amps, const double* const* x
     run(Unit<6>(), [&](L v) ZORV_INLINE_LAMBDA { return kHi ? chain.AfterStage3(v) : v; });
     run(Unit<7>(), [&](L v) ZORV_INLINE_LAMBDA { return p.stage4.template Step<false>(v); });
     run(Unit<8>(), [&](L v) ZORV_INLINE_LAMBDA { return chain.AfterStage4(v); });
-    run(Unit<9>(), [&](L v) ZORV_INLINE_LAMBDA { return chain.Segment5(v); });
-    run(Unit<10>(), [&](L v) ZORV_INLINE_LAMBDA { return chain.Segment6(v); });
+    run(Unit<9>(), [&](L v) ZORV_INLINE_LAMBDA { return chain.ToneAndTreble(v); });
+    run(Unit<10>(), [&](L v) ZORV_INLINE_LAMBDA { return chain.Lowpass(v); });
   };
 
   constexpr int kFill = (kUnits - 1) * kSkew;  // steps before every unit has work
@@ -408,8 +406,8 @@ void RunChain(ChainParts<L>& parts, ZORVAmp* const* amps, const double* const* x
         if (j % kPasses == 0) Input(j / kPasses);
         const W& before = z[at(j - kSkew)];
         const W u = Q::ShiftIn(c[0][at(j)], before);
-        c[9][at(j - 8 * kSkew)] = chain.Segment5(Q::template Part<3>(before));
-        Output(j - 9 * kSkew, chain.Segment6(c[9][at(j - 9 * kSkew)]));
+        c[9][at(j - 8 * kSkew)] = chain.ToneAndTreble(Q::template Part<3>(before));
+        Output(j - 9 * kSkew, chain.Lowpass(c[9][at(j - 9 * kSkew)]));
         z[at(j)] = posts.Process(t[at(j - kSkew)]);
         const W next = stages.template Step<false>(u);
         t[at(j)] = kHi ? next : Select(posts.g2, u, next);  // Lo: stage 3's input passes
@@ -437,8 +435,8 @@ void RunChain(ChainParts<L>& parts, ZORVAmp* const* amps, const double* const* x
         c[4][at(j - 3 * kSkew)] = chain.AfterStage2(c[3][at(j - 3 * kSkew)]);
         c[6][at(j - 5 * kSkew)] = kHi ? chain.AfterStage3(c[5][at(j - 5 * kSkew)]) : c[5][at(j - 5 * kSkew)];
         c[8][at(j - 7 * kSkew)] = chain.AfterStage4(c[7][at(j - 7 * kSkew)]);
-        c[9][at(j - 8 * kSkew)] = chain.Segment5(c[8][at(j - 8 * kSkew)]);
-        Output(j - 9 * kSkew, chain.Segment6(c[9][at(j - 9 * kSkew)]));
+        c[9][at(j - 8 * kSkew)] = chain.ToneAndTreble(c[8][at(j - 8 * kSkew)]);
+        Output(j - 9 * kSkew, chain.Lowpass(c[9][at(j - 9 * kSkew)]));
         c[1][at(j)] = Q::template Part<0>(t);
         c[3][at(j - 2 * kSkew)] = Q::template Part<1>(t);
         c[5][at(j - 4 * kSkew)] = kHi ? Q::template Part<2>(t) : c[4][at(j - 4 * kSkew)];

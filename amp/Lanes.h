@@ -12,30 +12,35 @@
 
 namespace ZORV {
 
+// +, - and * of two registers of lanes, and with a double on every lane, for a register type
+// T = {v} and its intrinsics' prefix (_mm, _mm256, _mm512).
+#define ZORV_LANE_ARITHMETIC(T, prefix)    \
+  ZORV_INLINE T operator+(T a, T b) {      \
+    return {prefix##_add_pd(a.v, b.v)};    \
+  }                                        \
+  ZORV_INLINE T operator-(T a, T b) {      \
+    return {prefix##_sub_pd(a.v, b.v)};    \
+  }                                        \
+  ZORV_INLINE T operator*(T a, T b) {      \
+    return {prefix##_mul_pd(a.v, b.v)};    \
+  }                                        \
+  ZORV_INLINE T operator+(T a, double b) { \
+    return a + T{prefix##_set1_pd(b)};     \
+  }                                        \
+  ZORV_INLINE T operator-(T a, double b) { \
+    return a - T{prefix##_set1_pd(b)};     \
+  }                                        \
+  ZORV_INLINE T operator*(T a, double b) { \
+    return a * T{prefix##_set1_pd(b)};     \
+  }                                        \
+  ZORV_INLINE T operator-(double a, T b) { \
+    return T{prefix##_set1_pd(a)} - b;     \
+  }
+
 struct V2 {
   __m128d v;
 };
-ZORV_INLINE V2 operator+(V2 a, V2 b) {
-  return {_mm_add_pd(a.v, b.v)};
-}
-ZORV_INLINE V2 operator-(V2 a, V2 b) {
-  return {_mm_sub_pd(a.v, b.v)};
-}
-ZORV_INLINE V2 operator*(V2 a, V2 b) {
-  return {_mm_mul_pd(a.v, b.v)};
-}
-ZORV_INLINE V2 operator+(V2 a, double b) {
-  return a + V2{_mm_set1_pd(b)};
-}
-ZORV_INLINE V2 operator-(V2 a, double b) {
-  return a - V2{_mm_set1_pd(b)};
-}
-ZORV_INLINE V2 operator*(V2 a, double b) {
-  return a * V2{_mm_set1_pd(b)};
-}
-ZORV_INLINE V2 operator-(double a, V2 b) {
-  return V2{_mm_set1_pd(a)} - b;
-}
+ZORV_LANE_ARITHMETIC(V2, _mm)
 
 // What a lane type is made of: its lane count, its comparison result and how to build one.
 template <class L>

@@ -15,27 +15,7 @@ namespace ZORV {
 struct V4 {
   __m256d v;
 };
-ZORV_INLINE V4 operator+(V4 a, V4 b) {
-  return {_mm256_add_pd(a.v, b.v)};
-}
-ZORV_INLINE V4 operator-(V4 a, V4 b) {
-  return {_mm256_sub_pd(a.v, b.v)};
-}
-ZORV_INLINE V4 operator*(V4 a, V4 b) {
-  return {_mm256_mul_pd(a.v, b.v)};
-}
-ZORV_INLINE V4 operator+(V4 a, double b) {
-  return a + V4{_mm256_set1_pd(b)};
-}
-ZORV_INLINE V4 operator-(V4 a, double b) {
-  return a - V4{_mm256_set1_pd(b)};
-}
-ZORV_INLINE V4 operator*(V4 a, double b) {
-  return a * V4{_mm256_set1_pd(b)};
-}
-ZORV_INLINE V4 operator-(double a, V4 b) {
-  return V4{_mm256_set1_pd(a)} - b;
-}
+ZORV_LANE_ARITHMETIC(V4, _mm256)
 
 struct V4Mask {
   __m256d m;

@@ -15,27 +15,7 @@ namespace ZORV {
 struct V8 {
   __m512d v;
 };
-ZORV_INLINE V8 operator+(V8 a, V8 b) {
-  return {_mm512_add_pd(a.v, b.v)};
-}
-ZORV_INLINE V8 operator-(V8 a, V8 b) {
-  return {_mm512_sub_pd(a.v, b.v)};
-}
-ZORV_INLINE V8 operator*(V8 a, V8 b) {
-  return {_mm512_mul_pd(a.v, b.v)};
-}
-ZORV_INLINE V8 operator+(V8 a, double b) {
-  return a + V8{_mm512_set1_pd(b)};
-}
-ZORV_INLINE V8 operator-(V8 a, double b) {
-  return a - V8{_mm512_set1_pd(b)};
-}
-ZORV_INLINE V8 operator*(V8 a, double b) {
-  return a * V8{_mm512_set1_pd(b)};
-}
-ZORV_INLINE V8 operator-(double a, V8 b) {
-  return V8{_mm512_set1_pd(a)} - b;
-}
+ZORV_LANE_ARITHMETIC(V8, _mm512)
 
 struct V8Mask {
   __mmask8 m;

@@ -83,7 +83,7 @@ public:
 
   static constexpr int kWarmUpSamples = 22100;
   // Host samples per call that the block path handles well: each call fills and drains a
-  // pipeline five host samples deep.
+  // pipeline of ten units.
   static constexpr int kChunk = 128;
 
   double f_s = 0;
