@@ -204,8 +204,9 @@ struct PostLanes {
   static ZORV_INLINE L Field(Section* s, L Section::*field) {
     return s ? s->*field : Splat<L>(0.0);
   }
+  // Four one-pole sections (or none, for a group without one) as the lanes of w.
   template <class Section>
-  static void Load(OnePole<W>& w, Section* a, Section* b, Section* c, Section* d) {
+  static void JoinPoles(OnePole<W>& w, Section* a, Section* b, Section* c, Section* d) {
     w.b = Q::Join(Field(a, &OnePole<L>::b), Field(b, &OnePole<L>::b), Field(c, &OnePole<L>::b),
                   Field(d, &OnePole<L>::b));
     w.na = Q::Join(Field(a, &OnePole<L>::na), Field(b, &OnePole<L>::na), Field(c, &OnePole<L>::na),
@@ -220,9 +221,9 @@ struct PostLanes {
 
   void Load(ChainParts<L>& p, L driveScaleL) {
     OnePole<L>* none = nullptr;
-    Load(first, &p.couplingA1, &p.couplingB1, kHi ? &p.couplingE : none, &p.couplingF);
-    Load(second, &p.couplingA2, &p.couplingB2, kHi ? &p.highLowpass2 : none, none);
-    Load(third, &p.driveLowpass, kHi ? &p.highLowpass1 : &p.lowCut, none, none);
+    JoinPoles(first, &p.couplingA1, &p.couplingB1, kHi ? &p.couplingE : none, &p.couplingF);
+    JoinPoles(second, &p.couplingA2, &p.couplingB2, kHi ? &p.highLowpass2 : none, none);
+    JoinPoles(third, &p.driveLowpass, kHi ? &p.highLowpass1 : &p.lowCut, none, none);
     const L zero = Splat<L>(0.0);
     auto shelfLane = [&](L Shelf<L>::*f) { return Q::Join(zero, kHi ? p.shelf.*f : zero, zero, zero); };
     shelf.b0 = shelfLane(&Shelf<L>::b0);
@@ -311,7 +312,6 @@ void RunChain(ChainParts<L>& parts, ZORVAmp* const* amps, const double* const* x
     inputGain[k] = amps[k]->input * 2.2;
   }
   Chain<L, kHi, kTrafo> chain{parts, Lanes<L>::Make(driveScale), Lanes<L>::Make(level)};
-  ChainParts<L>& p = parts;
   const L gain = Lanes<L>::Make(gainOut);
   L outV = Lanes<L>::Make(out);
   const double step = amps[0]->step;
@@ -369,13 +369,13 @@ void RunChain(ChainParts<L>& parts, ZORVAmp* const* amps, const double* const* x
       else
         Output(k, v);
     };
-    run(Unit<1>(), [&](L v) ZORV_INLINE_LAMBDA { return p.stage1.template Step<false>(v); });
+    run(Unit<1>(), [&](L v) ZORV_INLINE_LAMBDA { return parts.stage1.template Step<false>(v); });
     run(Unit<2>(), [&](L v) ZORV_INLINE_LAMBDA { return chain.AfterStage1(v); });
-    run(Unit<3>(), [&](L v) ZORV_INLINE_LAMBDA { return p.stage2.template Step<true>(v); });
+    run(Unit<3>(), [&](L v) ZORV_INLINE_LAMBDA { return parts.stage2.template Step<true>(v); });
     run(Unit<4>(), [&](L v) ZORV_INLINE_LAMBDA { return chain.AfterStage2(v); });
-    run(Unit<5>(), [&](L v) ZORV_INLINE_LAMBDA { return kHi ? p.stage3.template Step<false>(v) : v; });
+    run(Unit<5>(), [&](L v) ZORV_INLINE_LAMBDA { return kHi ? parts.stage3.template Step<false>(v) : v; });
     run(Unit<6>(), [&](L v) ZORV_INLINE_LAMBDA { return kHi ? chain.AfterStage3(v) : v; });
-    run(Unit<7>(), [&](L v) ZORV_INLINE_LAMBDA { return p.stage4.template Step<false>(v); });
+    run(Unit<7>(), [&](L v) ZORV_INLINE_LAMBDA { return parts.stage4.template Step<false>(v); });
     run(Unit<8>(), [&](L v) ZORV_INLINE_LAMBDA { return chain.AfterStage4(v); });
     run(Unit<9>(), [&](L v) ZORV_INLINE_LAMBDA { return chain.ToneAndTreble(v); });
     run(Unit<10>(), [&](L v) ZORV_INLINE_LAMBDA { return chain.Lowpass(v); });
